@@ -59,8 +59,10 @@ struct UsoIncorrecto : std::runtime_error {
 };
 
 bool Sino(const std::string& valor) {
-    if (valor == "0") return false;
-    if (valor == "1") return true;
+    if (valor == "0")
+        return false;
+    if (valor == "1")
+        return true;
     throw UsoIncorrecto("--muestra-mensajes takes 0 or 1, not \"" + valor + "\"");
 }
 
@@ -93,7 +95,8 @@ const std::array<Opcion, 15> Opciones{{
      [](engine::VarPublics& e, const std::string& v) { e.NumeroDecimales = Entero(v); }},
     {"--rechazar-precio-cero", false,
      [](engine::VarPublics& e, const std::string&) { e.RechazarPrecioCero = true; }},
-    {"--activar-log", false, [](engine::VarPublics& e, const std::string&) { e.ActivarLog = true; }},
+    {"--activar-log", false,
+     [](engine::VarPublics& e, const std::string&) { e.ActivarLog = true; }},
     {"--no-mod-wgh", false, [](engine::VarPublics& e, const std::string&) { e.No_modWGH = true; }},
     {"--fam-vacuno", true, [](engine::VarPublics& e, const std::string& v) { e.FamVacuno = v; }},
     {"--etiqueta-especial", true,
@@ -112,7 +115,8 @@ const std::array<Opcion, 15> Opciones{{
 
 const Opcion* BuscarOpcion(std::string_view nombre) {
     for (const Opcion& opcion : Opciones) {
-        if (opcion.nombre == nombre) return &opcion;
+        if (opcion.nombre == nombre)
+            return &opcion;
     }
     return nullptr;
 }
@@ -129,15 +133,18 @@ Pedido LeerArgumentos(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
-            if (fichero) throw UsoIncorrecto("only one FILE may be given");
+            if (fichero)
+                throw UsoIncorrecto("only one FILE may be given");
             fichero = arg;
             continue;
         }
         const Opcion* opcion = BuscarOpcion(arg);
-        if (opcion == nullptr) throw UsoIncorrecto("unknown option " + arg);
+        if (opcion == nullptr)
+            throw UsoIncorrecto("unknown option " + arg);
         std::string valor;
         if (opcion->conValor) {
-            if (i + 1 == args.size()) throw UsoIncorrecto(arg + " needs a value");
+            if (i + 1 == args.size())
+                throw UsoIncorrecto(arg + " needs a value");
             valor = args[++i];
         }
         if (opcion->aplicar == nullptr) {
@@ -146,11 +153,14 @@ Pedido LeerArgumentos(const std::vector<std::string>& args) {
             pedido.opciones.emplace_back(opcion, valor);
         }
     }
-    if (!fichero) throw UsoIncorrecto("no FILE given");
+    if (!fichero)
+        throw UsoIncorrecto("no FILE given");
     for (std::string_view requerida : {"--path-base", "--path-jwr", "--path-file"}) {
         bool dada = false;
-        for (const auto& [opcion, valor] : pedido.opciones) dada = dada || opcion->nombre == requerida;
-        if (!dada) throw UsoIncorrecto(std::string(requerida) + " is required");
+        for (const auto& [opcion, valor] : pedido.opciones)
+            dada = dada || opcion->nombre == requerida;
+        if (!dada)
+            throw UsoIncorrecto(std::string(requerida) + " is required");
     }
     pedido.fichero = *fichero;
     return pedido;
@@ -160,7 +170,7 @@ Pedido LeerArgumentos(const std::vector<std::string>& args) {
 // standard error by a timer of the message loop. The result list is only
 // counted, so that memory does not grow with the file.
 class ProgresoTerminal final : public engine::VentanaImportacion {
-public:
+  public:
     void ListaLimpiar() override { lineas_ = 0; }
     void ListaAgregar(const std::string&) override { ++lineas_; }
     int ListaCantidad() const override { return lineas_; }
@@ -174,7 +184,8 @@ public:
     void BarraFijarValor(float valor) override { barra_ = valor; }
 
     void Dibujar() {
-        if (!visible_) return;
+        if (!visible_)
+            return;
         const auto llenas = static_cast<std::size_t>(barra_ / 100.0F * AnchoBarra);
         std::string linea = "\r" + texto_ + " [";
         linea.append(std::min(llenas, AnchoBarra), '#');
@@ -186,10 +197,11 @@ public:
 
     void Terminar() {
         Dibujar();
-        if (dibujado_) std::cerr << '\n';
+        if (dibujado_)
+            std::cerr << '\n';
     }
 
-private:
+  private:
     int lineas_ = 0;
     int superior_ = 0;
     std::string texto_;
@@ -201,7 +213,7 @@ private:
 // Ctrl-C asks for a cancel, as the control's CancelarImportacion does: the
 // flag is passed to the import state at the next wait step.
 class Interrupcion {
-public:
+  public:
     Interrupcion() {
         interrupcionPedida = 0;
         struct sigaction accion {};
@@ -209,7 +221,8 @@ public:
         sigemptyset(&accion.sa_mask);
         sigaction(SIGINT, &accion, &anterior_);
         temporizador_ = ui::MessageLoop::Current().StartTimer(IntervaloCancelacionMs, true, [] {
-            if (interrupcionPedida != 0) engine::Estado().CancelacionSolicitada = true;
+            if (interrupcionPedida != 0)
+                engine::Estado().CancelacionSolicitada = true;
         });
     }
     ~Interrupcion() {
@@ -219,17 +232,19 @@ public:
     Interrupcion(const Interrupcion&) = delete;
     Interrupcion& operator=(const Interrupcion&) = delete;
 
-private:
+  private:
     struct sigaction anterior_ {};
     int temporizador_ = 0;
 };
 
 // Sets up the state as the control's creation and the import actions do.
 void PrepararEstado(const Pedido& pedido) {
-    if (pedido.carpetaAplicacion) setenv("QUILLORA_APP_DIR", pedido.carpetaAplicacion->c_str(), 1);
+    if (pedido.carpetaAplicacion)
+        setenv("QUILLORA_APP_DIR", pedido.carpetaAplicacion->c_str(), 1);
     engine::VarPublics& estado = engine::Estado();
     engine::InicializarEstadoControl();
-    for (const auto& [opcion, valor] : pedido.opciones) opcion->aplicar(estado, valor);
+    for (const auto& [opcion, valor] : pedido.opciones)
+        opcion->aplicar(estado, valor);
     estado.HayKolvarin =
         platform::FileExists(platform::SubPath(platform::ApplicationFolder(), "\\kolvarin.exe"));
 }

@@ -326,7 +326,8 @@ void Importacion::AbrirBaseDeDatos() {
 // C3-C4. The layout named after the input file.
 void Importacion::LeerDiseno() {
     const std::optional<fs::path> ruta = LocalizarDisposicion(estado_.PathJWR, estado_.Fichero);
-    if (!ruta) throw FinAnticipado{EstadoSinDiseno, "Salida por NoExiste1."};
+    if (!ruta)
+        throw FinAnticipado{EstadoSinDiseno, "Salida por NoExiste1."};
     LecturaFia lectura;
     try {
         lectura = LeerDisposicion(*ruta);
@@ -334,13 +335,13 @@ void Importacion::LeerDiseno() {
         throw FinAnticipado{EstadoSinDiseno, "Salida por NoExiste1."};
     }
     switch (lectura.resultado) {
-    case ResultadoFia::Leida:
-        break;
-    case ResultadoFia::NoExiste:
-        throw FinAnticipado{EstadoSinDiseno, "Salida por NoExiste1."};
-    case ResultadoFia::Erronea:
-        throw FinAnticipado{EstadoDatosIncorrectos,
-                            "Salida por DisenoIncorrecto. " + lectura.motivo};
+        case ResultadoFia::Leida:
+            break;
+        case ResultadoFia::NoExiste:
+            throw FinAnticipado{EstadoSinDiseno, "Salida por NoExiste1."};
+        case ResultadoFia::Erronea:
+            throw FinAnticipado{EstadoDatosIncorrectos,
+                                "Salida por DisenoIncorrecto. " + lectura.motivo};
     }
     ambosSistemas_ = lectura.disposicion.AmbosSistemas;
     campos_ = std::move(lectura.disposicion.Campos);
@@ -452,7 +453,8 @@ FinLinea Importacion::InterpretarCampos(const std::string& linea) {
     for (const CampoFia& campo : campos_) {
         if (SaltarCampo(campo, longitud))
             continue;
-        const std::int16_t r = TrataDato(campo.Codigo, CortarCampo(linea, campo.Inicio, campo.Fin), campo.Extra);
+        const std::int16_t r =
+            TrataDato(campo.Codigo, CortarCampo(linea, campo.Inicio, campo.Fin), campo.Extra);
         if (r == 0)
             return FinLinea::DisenoIncorrecto;
         if (r == -1)

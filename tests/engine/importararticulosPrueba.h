@@ -42,14 +42,15 @@ inline std::string Linea(int codigo, int mostrador, int plu, int precio, const s
     char cabeza[32];
     std::snprintf(cabeza, sizeof cabeza, "%06d%02d%04d%06d", codigo, mostrador, plu, precio);
     std::string linea = cabeza + texto;
-    if (linea.size() < 38) linea.append(38 - linea.size(), ' ');
+    if (linea.size() < 38)
+        linea.append(38 - linea.size(), ' ');
     return linea;
 }
 
 // An import window that keeps what the driver shows and can act when the
 // progress caption changes (as a user pressing a button between two lines).
 class VentanaPrueba final : public engine::VentanaImportacion {
-public:
+  public:
     void ListaLimpiar() override { lista.clear(); }
     void ListaAgregar(const std::string& linea) override { lista.push_back(linea); }
     int ListaCantidad() const override { return static_cast<int>(lista.size()); }
@@ -59,7 +60,8 @@ public:
     void ProgresoFijarTexto(const std::string& nuevo) override {
         texto = nuevo;
         textos.push_back(nuevo);
-        if (alFijarTexto) alFijarTexto(nuevo);
+        if (alFijarTexto)
+            alFijarTexto(nuevo);
     }
     bool ProgresoVisible() const override { return visible; }
     void ProgresoFijarVisible(bool v) override { visible = v; }
@@ -76,9 +78,10 @@ public:
 };
 
 class Importacion : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        for (const fs::path& carpeta : {app, jwr, jwr / "etc", ficheros}) fs::create_directories(carpeta);
+        for (const fs::path& carpeta : {app, jwr, jwr / "etc", ficheros})
+            fs::create_directories(carpeta);
         setenv("QUILLORA_APP_DIR", app.c_str(), 1);
         CrearBase();
         engine::VarPublics& e = engine::Estado();
@@ -122,7 +125,8 @@ protected:
         dao::Database db = engine::Estado().Motor().OpenDatabase(base.string());
         dao::Recordset rs = db.OpenRecordset(sql);
         long filas = 0;
-        for (; !rs.IsEOF(); rs.MoveNext()) ++filas;
+        for (; !rs.IsEOF(); rs.MoveNext())
+            ++filas;
         rs.Close();
         db.Close();
         return filas;
@@ -149,7 +153,8 @@ protected:
 
     void Entrada(const std::string& fichero, const std::vector<std::string>& lineas) {
         std::string bytes;
-        for (const std::string& l : lineas) bytes += platform::Utf8ToCp1252(l) + "\r\n";
+        for (const std::string& l : lineas)
+            bytes += platform::Utf8ToCp1252(l) + "\r\n";
         testsupport::writeBytes(ficheros / fichero, bytes);
     }
 

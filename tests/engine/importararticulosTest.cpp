@@ -105,7 +105,8 @@ TEST_F(Importacion, SpecialLineEmptiesItemsAndKeysThenImportsTheRest) {
     Diseno("articulo.bal", diseno);
     Entrada("articulo.bal", {"000101001000100Manzana", "000102001000200Pera"});
     ASSERT_EQ(Importar("articulo.bal"), 0);
-    Ejecutar("insert into teclas (codi_tec, codi_ident, codigo, borrado) values (5, 1, 101, false)");
+    Ejecutar(
+        "insert into teclas (codi_tec, codi_ident, codigo, borrado) values (5, 1, 101, false)");
 
     Entrada("articulo.bal", {"999999999000100Todo", "000103001000300Uva"});
     ASSERT_EQ(Importar("articulo.bal"), 0);
@@ -142,8 +143,10 @@ TEST_F(Importacion, KeyFileTecDatProgramsByEquipmentAndDeletesByCode) {
          "select * from teclas where codi_tec=4 and borrado=true",
          1},
         // TEC not given: nothing happens.
-        {{{"MOS", 1, 2}, {"PLU", 3, 6}, {"GPC", 7, 9}}, "010101007",
-         "select * from teclas where numero_eqp=7", 0},
+        {{{"MOS", 1, 2}, {"PLU", 3, 6}, {"GPC", 7, 9}},
+         "010101007",
+         "select * from teclas where numero_eqp=7",
+         0},
     };
     for (const Paso& paso : pasos) {
         SCOPED_TRACE(paso.linea);
@@ -177,8 +180,10 @@ TEST_F(Importacion, KeyZeroInSetZeroDeletesKeysUnlessPathmajAlone) {
         const std::string activa =
             "select * from teclas where borrado=false and codi_tec=" + std::to_string(tecla);
         ASSERT_EQ(Filas(activa), 1);
-        if (caso.pathmaj) Tocar(app / "pathmaj.txt");
-        if (caso.clkeymaj) Tocar(app / "clkeymaj.txt");
+        if (caso.pathmaj)
+            Tocar(app / "pathmaj.txt");
+        if (caso.clkeymaj)
+            Tocar(app / "clkeymaj.txt");
         Entrada("articulo.bal", {articulo + "0000"});
         ASSERT_EQ(Importar("articulo.bal"), 0);
         EXPECT_EQ(Filas(activa), caso.borra ? 0 : 1);
@@ -199,18 +204,22 @@ TEST_F(Importacion, EmptyOrMissingInputFile) {
         fs::remove(ficheros / "vacio.dat");
         fs::remove(app / "vacio.log");
         fs::remove(jwr / "logsarnow.txt");
-        if (caso.existe) Entrada("vacio.dat", {});
+        if (caso.existe)
+            Entrada("vacio.dat", {});
         Estado().ModoBackground = caso.background;
         EXPECT_EQ(Importar("vacio.dat"), caso.estado);
         EXPECT_EQ(Log().find("Salida por NoExiste2.") != std::string::npos, caso.estado == 11);
-        if (caso.estado == 0) EXPECT_EQ(Resultado("vacio.log"), "");
+        if (caso.estado == 0) {
+            EXPECT_EQ(Resultado("vacio.log"), "");
+        }
     }
 }
 
 TEST_F(Importacion, CancelLetsTheCurrentLineFinishAndEndsWithOne) {
     Diseno("articulo.bal", DisenoBasico);
     std::vector<std::string> lineas;
-    for (int i = 1; i <= 5; ++i) lineas.push_back(Linea(100 + i, 1, 100 + i, 100, "A"));
+    for (int i = 1; i <= 5; ++i)
+        lineas.push_back(Linea(100 + i, 1, 100 + i, 100, "A"));
     Entrada("articulo.bal", lineas);
     ventana.alFijarTexto = [](const std::string& texto) {
         if (texto.size() > 4 && texto.compare(texto.size() - 4, 4, " : 3") == 0) {
@@ -245,10 +254,11 @@ TEST_F(Importacion, BadLayoutOrDataStopsWithEighteenAndKeepsEarlierLines) {
         ui::ThreadHeadlessDialogs().Clear();
         Estado().MuestraMensajes = true;
         Estado().Idioma = caso.idioma;
-        const std::string buena = Linea(++codigo, 1, codigo, 100, "A");
+        codigo += 2;
+        const std::string buena = Linea(codigo - 1, 1, codigo - 1, 100, "A");
         const std::string mala = "ABCDEF" + Linea(0, 1, 1, 100, "B").substr(6);
         Diseno("articulo.bal", caso.diseno);
-        Entrada("articulo.bal", {buena, "", mala, Linea(++codigo, 1, codigo, 100, "C")});
+        Entrada("articulo.bal", {buena, "", mala, Linea(codigo, 1, codigo, 100, "C")});
         EXPECT_EQ(Importar("articulo.bal"), 18);
         EXPECT_EQ(testsupport::readBytes(app / "articulo.log"),
                   platform::Utf8ToCp1252((caso.primeraImportada ? buena + Alta + "\r\n" : "") +

@@ -182,6 +182,7 @@ class Importacion {
     void AbrirFicheros();
     void BuclePrincipal();
     void MostrarProgreso();
+    void DesplazarLista();
     FinLinea TratarLinea(const std::string& linea);
     FinLinea InterpretarCampos(const std::string& linea);
     bool SaltarCampo(const CampoFia& campo, std::size_t longitudLinea) const;
@@ -395,6 +396,7 @@ void Importacion::BuclePrincipal() {
                 break;
             MostrarProgreso();
             Esperar();
+            DesplazarLista();
             ++estado_.LineaActual;
             if (tanda[i].empty())
                 continue;
@@ -405,7 +407,7 @@ void Importacion::BuclePrincipal() {
     }
 }
 
-// E2b and E2d: the line counter, the bar and the list's last ten lines.
+// E2b. The line counter and the bar.
 void Importacion::MostrarProgreso() {
     if (estado_.ModoBackground)
         return;
@@ -416,6 +418,13 @@ void Importacion::MostrarProgreso() {
     const float barra = ventana.BarraValor();
     if (barra + paso_ < 100.0)
         ventana.BarraFijarValor(static_cast<float>(barra + paso_));
+}
+
+// E2d. The list shows its last ten lines.
+void Importacion::DesplazarLista() {
+    if (estado_.ModoBackground)
+        return;
+    VentanaImportacion& ventana = Ventana();
     const int cantidad = ventana.ListaCantidad();
     if (cantidad > static_cast<int>(LineasVisiblesLista)) {
         ventana.ListaFijarIndiceSuperior(cantidad - static_cast<int>(LineasVisiblesLista));

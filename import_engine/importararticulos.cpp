@@ -152,6 +152,17 @@ std::int64_t ContarLineas(const fs::path& ruta) {
     return lineas;
 }
 
+// Closes what is open and lets it go, whatever the close says.
+template <typename T>
+void CerrarSinErrores(std::optional<T>& abierto) noexcept {
+    try {
+        if (abierto)
+            abierto->Close();
+    } catch (const std::exception&) {
+    }
+    abierto.reset();
+}
+
 // Caption steps of the converter spinner.
 constexpr std::array<std::string_view, 4> Giros{"|", "/", "-", "\\"};
 
@@ -599,24 +610,9 @@ void Importacion::EscribirResultado(std::string_view linea) {
 // closes are ignored.
 void Importacion::Cerrar() noexcept {
     entrada_.reset();
-    try {
-        if (resultado_)
-            resultado_->Close();
-    } catch (const std::exception&) {
-    }
-    resultado_.reset();
-    try {
-        if (rsArt_)
-            rsArt_->Close();
-    } catch (const std::exception&) {
-    }
-    rsArt_.reset();
-    try {
-        if (db_)
-            db_->Close();
-    } catch (const std::exception&) {
-    }
-    db_.reset();
+    CerrarSinErrores(resultado_);
+    CerrarSinErrores(rsArt_);
+    CerrarSinErrores(db_);
 }
 
 constexpr std::int16_t MaximoCaducidades = 32767;

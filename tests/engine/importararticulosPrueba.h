@@ -19,6 +19,7 @@
 #include "import_engine/importararticulos.h"
 #include "platform/CodePage.h"
 #include "platform/Process.h"
+#include "tests/engine/VarPublicsFixture.h"
 #include "tests/support/TempDir.h"
 #include "ui/Dialogs.h"
 
@@ -85,7 +86,6 @@ class Importacion : public ::testing::Test {
         setenv("QUILLORA_APP_DIR", app.c_str(), 1);
         CrearBase();
         engine::VarPublics& e = engine::Estado();
-        e = engine::VarPublics{};
         engine::InicializarEstadoControl(e, app);
         e.PathBase = base.string();
         e.PathJWR = jwr.string();
@@ -93,13 +93,12 @@ class Importacion : public ::testing::Test {
         e.MuestraMensajes = false;
         e.frmimportar = &ventana;
         ui::ThreadHeadlessDialogs().Clear();
-        carpetaInicial = fs::current_path();
     }
 
     void TearDown() override {
-        engine::Estado().frmimportar = nullptr;
         fs::current_path(carpetaInicial);
         unsetenv("QUILLORA_APP_DIR");
+        EstadoDeHilo::TearDown();
     }
 
     // An empty host database made by the host's own command, with sections 1

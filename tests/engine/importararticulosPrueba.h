@@ -78,9 +78,11 @@ class VentanaPrueba final : public engine::VentanaImportacion {
     std::function<void(const std::string&)> alFijarTexto;
 };
 
-class Importacion : public ::testing::Test {
+class Importacion : public testsupport::EstadoDeHilo {
   protected:
     void SetUp() override {
+        EstadoDeHilo::SetUp();
+        carpetaInicial = fs::current_path();
         for (const fs::path& carpeta : {app, jwr, jwr / "etc", ficheros})
             fs::create_directories(carpeta);
         setenv("QUILLORA_APP_DIR", app.c_str(), 1);

@@ -8,7 +8,8 @@
 
 #include "import_engine/RegistroArticulo.h"
 #include "import_engine/VarPublics.h"
-#include "platform/CodePage.h"
+#include "tests/engine/TrataDatoLog.h"
+#include "tests/engine/VarPublicsFixture.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -17,32 +18,14 @@ using engine::Estado;
 using engine::RegistroArticulo;
 using engine::TrataDato;
 
-// The texts of the process log's lines, without their date and time.
-std::vector<std::string> LineasLog(const testsupport::TempDir& carpeta) {
-    const auto fichero = carpeta / "logsarnow.txt";
-    std::vector<std::string> textos;
-    if (!std::filesystem::exists(fichero)) return textos;
-    const std::string bytes = platform::Cp1252ToUtf8(testsupport::readBytes(fichero));
-    std::size_t inicio = 0;
-    while (inicio < bytes.size()) {
-        std::size_t fin = bytes.find("\r\n", inicio);
-        if (fin == std::string::npos) fin = bytes.size();
-        const std::string linea = bytes.substr(inicio, fin - inicio);
-        const std::size_t flecha = linea.find("-->");
-        textos.push_back(flecha == std::string::npos ? linea : linea.substr(flecha + 3));
-        inicio = fin + 2;
-    }
-    return textos;
-}
-
-class TrataDatoTest : public ::testing::Test {
+class TrataDatoTest : public testsupport::EstadoDeHilo {
 protected:
     void SetUp() override {
-        Estado() = engine::VarPublics{};
+        EstadoDeHilo::SetUp();
         Estado().PathJWR = carpeta.path().string();
         engine::InicializarArticulo();
     }
-    void TearDown() override { Estado() = engine::VarPublics{}; }
+    std::vector<std::string> LineasLog() const { return testsupport::TextosDelLog(carpeta); }
 
     testsupport::TempDir carpeta;
 };
@@ -244,7 +227,7 @@ TEST_F(TrataDatoTest, InterpretsOneField) {
         engine::InicializarArticulo();
         caso.preparar(Estado());
         EXPECT_EQ(TrataDato(caso.codigo, caso.texto, caso.extra), caso.resultado);
-        EXPECT_EQ(LineasLog(carpeta), caso.log);
+        EXPECT_EQ(LineasLog(), caso.log);
         caso.comprobar(Estado().Articulo);
     }
 }
@@ -308,7 +291,7 @@ TEST_F(TrataDatoTest, PluRuleDependsOnFieldOrder) {
     EXPECT_EQ(TrataDato("PLU", "", 0), 1);
     EXPECT_EQ(TrataDato("COD", "57", 0), 1);
     EXPECT_EQ(Estado().Articulo.Plu, 0);
-    EXPECT_EQ(LineasLog(carpeta), (std::vector<std::string>{"02", "03", "03", "02"}));
+    EXPECT_EQ(LineasLog(), (std::vector<std::string>{"02", "03", "03", "02"}));
 }
 
 // The tag goes to the process log whatever the log option says.
@@ -316,7 +299,7 @@ TEST_F(TrataDatoTest, LogsTheTagWithTheLogOptionOff) {
     Estado().ActivarLog = false;
     EXPECT_EQ(TrataDato("TXT", "a", 0), 1);
     EXPECT_EQ(TrataDato("IMAGE", "b", 0), 1);
-    EXPECT_EQ(LineasLog(carpeta), (std::vector<std::string>{"01", "29"}));
+    EXPECT_EQ(LineasLog(), (std::vector<std::string>{"01", "29"}));
 }
 
 }  // namespace

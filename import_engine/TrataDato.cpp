@@ -17,7 +17,7 @@ namespace {
 
 // An extra number that names no element of the field's array.
 class SubindiceFueraDeRango : public std::out_of_range {
-public:
+  public:
     SubindiceFueraDeRango() : std::out_of_range("Subscript out of range") {}
 };
 
@@ -40,7 +40,9 @@ struct CampoConocido {
     Almacen almacenar;
 };
 
-RegistroArticulo& Art(VarPublics& e) { return e.Articulo; }
+RegistroArticulo& Art(VarPublics& e) {
+    return e.Articulo;
+}
 
 void Texto(VarPublics& e, std::string_view t, std::int16_t x) {
     auto& a = Art(e);
@@ -58,13 +60,15 @@ void Codigo(VarPublics& e, std::string_view t, std::int16_t) {
     a.HayCodigo = true;
     // A line of the additional-data file completes an item that exists:
     // read it back now, so that later fields of the line overwrite it.
-    if (e.ModoAdicional && !DB_consulta_Art(a.Codigo)) a.Codigo = 0;
+    if (e.ModoAdicional && !DB_consulta_Art(a.Codigo))
+        a.Codigo = 0;
 }
 
 void Plu(VarPublics& e, std::string_view t, std::int16_t) {
     auto& a = Art(e);
     a.Plu = platform::IsNumeric(t) ? platform::CLng(t) : 0;
-    if (a.Plu == 0 && e.ModificaBal && a.Codigo < 1000) a.Plu = a.Codigo;
+    if (a.Plu == 0 && e.ModificaBal && a.Codigo < 1000)
+        a.Plu = a.Codigo;
     a.HayPlu = true;
 }
 
@@ -106,8 +110,10 @@ void ConsumoPreferente(VarPublics& e, std::string_view t, std::int16_t) {
 void Tara(VarPublics& e, std::string_view t, std::int16_t) {
     auto& a = Art(e);
     a.Tara = platform::CLng(t);
-    if (e.TaraEnGramos) a.Tara = platform::RoundLng(a.Tara / 1000.0);
-    if (e.TaraAnulada) a.Tara = 0;
+    if (e.TaraEnGramos)
+        a.Tara = platform::RoundLng(a.Tara / 1000.0);
+    if (e.TaraAnulada)
+        a.Tara = 0;
     a.HayTara = true;
 }
 
@@ -247,13 +253,15 @@ constexpr std::array<CampoConocido, 30> kCampos{{
 
 const CampoConocido* BuscarCampo(std::string_view codigo) {
     for (const auto& campo : kCampos) {
-        if (campo.codigo == codigo) return &campo;
+        if (campo.codigo == codigo)
+            return &campo;
     }
     return nullptr;
 }
 
 std::string Descripcion(const std::exception& error) {
-    if (const auto* db = dynamic_cast<const dao::Error*>(&error)) return db->description();
+    if (const auto* db = dynamic_cast<const dao::Error*>(&error))
+        return db->description();
     return error.what();
 }
 
@@ -261,7 +269,8 @@ std::string Descripcion(const std::exception& error) {
 
 std::int16_t TrataDato(std::string_view codigo, std::string_view texto, std::int16_t extra) {
     const CampoConocido* campo = BuscarCampo(codigo);
-    if (campo == nullptr) return 0;
+    if (campo == nullptr)
+        return 0;
     EscribirLog(std::string(campo->etiqueta));
     try {
         campo->almacenar(Estado(), texto, extra);

@@ -21,7 +21,8 @@ constexpr std::size_t kMaxCaracteresLinea = 34;
 const std::array<std::string, kLineasGuardadas>& ColumnasTexto() {
     static const auto columnas = [] {
         std::array<std::string, kLineasGuardadas> c;
-        for (std::size_t i = 0; i < c.size(); ++i) c[i] = "txt_" + std::to_string(i + 21);
+        for (std::size_t i = 0; i < c.size(); ++i)
+            c[i] = "txt_" + std::to_string(i + 21);
         return c;
     }();
     return columnas;
@@ -54,7 +55,8 @@ std::string_view SinBlancos(std::string_view t) {
 // A text column read into a text field: a Null cannot be stored.
 std::string TextoColumna(const dao::Recordset& rs, std::string_view columna) {
     const dao::Value v = rs.Get(columna);
-    if (v.isNull()) throw dao::Error(94, "Invalid use of Null", std::string(columna));
+    if (v.isNull())
+        throw dao::Error(94, "Invalid use of Null", std::string(columna));
     return v.asText();
 }
 
@@ -124,8 +126,7 @@ double PrecioTramo(const dao::Recordset& rt, const VarPublics& e, std::string_vi
                    : rt.Get(precio).asDouble();
 }
 
-void LeerTramos(dao::Database& db, std::int32_t codigo, const VarPublics& e,
-                RegistroArticulo& a) {
+void LeerTramos(dao::Database& db, std::int32_t codigo, const VarPublics& e, RegistroArticulo& a) {
     dao::Recordset rt =
         db.OpenRecordset("select * from tramos where borrado=false and codigo=?", {codigo});
     if (!rt.IsEOF()) {
@@ -193,7 +194,8 @@ bool DB_consulta_Art(std::int32_t codigo) {
     const bool encontrado = !rs.IsEOF();
     if (encontrado) {
         LeerArticulo(rs, e, e.Articulo);
-        if (UsaTramos(rs)) LeerTramos(db, codigo, e, e.Articulo);
+        if (UsaTramos(rs))
+            LeerTramos(db, codigo, e, e.Articulo);
     }
     rs.Close();
     db.Close();

@@ -16,11 +16,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/HostSchema.h"
 #include "import_engine/VarPublics.h"
 #include "import_engine/fio.h"
 #include "import_engine/importararticulos.h"
-#include "platform/Paths.h"
-#include "platform/Process.h"
 
 namespace {
 
@@ -99,10 +98,7 @@ class Banco {
   private:
     void CrearBase(int articulos) const {
         const fs::path base = raiz_ / "host.mdb";
-        const fs::path programa = platform::ProgramFolder() / ".." / "host" / "quillora-host";
-        if (platform::Process::Start(programa, {"init-db", base.string()}).Wait() != 0) {
-            throw std::runtime_error("quillora-host init-db failed");
-        }
+        host::CreateHostDatabase(base.string());
         sqlite3* db = nullptr;
         if (sqlite3_open(base.c_str(), &db) != SQLITE_OK)
             throw std::runtime_error("sqlite3_open");

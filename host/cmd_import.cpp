@@ -3,7 +3,7 @@
 // creation sets it, the options are applied, and the file goes to the
 // item-file driver as the import window's dispatcher hands it over.
 
-#include "host/cmd_import.h"
+#include "host/Commands.h"
 
 #include <unistd.h>
 
@@ -12,8 +12,8 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
-#include <iostream>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -31,7 +31,7 @@ namespace host {
 
 namespace {
 
-constexpr int ExitUsage = 64;
+constexpr int ExitUsage = 2;
 constexpr int IntervaloCancelacionMs = 50;
 constexpr int IntervaloProgresoMs = 100;
 constexpr std::size_t AnchoBarra = 30;
@@ -127,7 +127,7 @@ struct Pedido {
     std::string fichero;
 };
 
-Pedido LeerArgumentos(const std::vector<std::string>& args) {
+Pedido LeerArgumentos(const Arguments& args) {
     Pedido pedido;
     std::optional<std::string> fichero;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -171,6 +171,8 @@ Pedido LeerArgumentos(const std::vector<std::string>& args) {
 // counted, so that memory does not grow with the file.
 class ProgresoTerminal final : public engine::VentanaImportacion {
   public:
+    explicit ProgresoTerminal(std::ostream& terminal) : terminal_(terminal) {}
+
     void ListaLimpiar() override { lineas_ = 0; }
     void ListaAgregar(const std::string&) override { ++lineas_; }
     int ListaCantidad() const override { return lineas_; }
@@ -191,17 +193,18 @@ class ProgresoTerminal final : public engine::VentanaImportacion {
         linea.append(std::min(llenas, AnchoBarra), '#');
         linea.append(AnchoBarra - std::min(llenas, AnchoBarra), ' ');
         linea += "] " + std::to_string(static_cast<int>(barra_)) + "%\x1b[K";
-        std::cerr << linea << std::flush;
+        terminal_ << linea << std::flush;
         dibujado_ = true;
     }
 
     void Terminar() {
         Dibujar();
         if (dibujado_)
-            std::cerr << '\n';
+            terminal_ << '\n';
     }
 
   private:
+    std::ostream& terminal_;
     int lineas_ = 0;
     int superior_ = 0;
     std::string texto_;
@@ -260,10 +263,10 @@ void Importar(const std::string& fichero) {
 
 }  // namespace
 
-int ImportCommand(const std::vector<std::string>& args) {
+int RunImport(const Arguments& args, std::ostream& out, std::ostream& err) {
     for (const std::string& arg : args) {
         if (arg == "--help" || arg == "-h") {
-            std::cout << Uso;
+            out << Uso;
             return 0;
         }
     }
@@ -272,14 +275,14 @@ int ImportCommand(const std::vector<std::string>& args) {
         pedido = LeerArgumentos(args);
         PrepararEstado(pedido);
     } catch (const UsoIncorrecto& error) {
-        std::cerr << "quillora-host import: " << error.what() << '\n' << Uso;
+        err << "quillora-host import: " << error.what() << '\n' << Uso;
         return ExitUsage;
     }
     engine::VarPublics& estado = engine::Estado();
     std::optional<ProgresoTerminal> progreso;
     int temporizador = 0;
     if (isatty(STDERR_FILENO) != 0) {
-        progreso.emplace();
+        progreso.emplace(err);
         estado.frmimportar = &*progreso;
         temporizador = ui::MessageLoop::Current().StartTimer(IntervaloProgresoMs, true,
                                                              [&progreso] { progreso->Dibujar(); });
@@ -294,7 +297,7 @@ int ImportCommand(const std::vector<std::string>& args) {
         estado.frmimportar = nullptr;
     }
     const int final = estado.EstadoImportacion;
-    std::cout << "estado=" << final << std::endl;
+    out << "estado=" << final << std::endl;
     return final;
 }
 

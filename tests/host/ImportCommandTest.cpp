@@ -123,7 +123,7 @@ TEST_F(ImportCommand, WrongCommandLinesAreRefused) {
         Argumentos({"a.bal", "b.bal"}),
     };
     for (const auto& args : casos)
-        EXPECT_EQ(Correr(args), 64);
+        EXPECT_EQ(Correr(args), 2);
 }
 
 TEST_F(ImportCommand, CtrlCStopsTheImportAfterTheCurrentLine) {

@@ -111,13 +111,23 @@ class Importacion : public testsupport::EstadoDeHilo {
         auto proceso = platform::Process::Start(fs::path(bin) / "host" / "quillora-host",
                                                 {"init-db", base.string()});
         ASSERT_EQ(proceso.Wait(), 0);
-        Ejecutar("insert into seccion (codi_ident, secc_maqui, borrado) values (1, 1, false)");
-        Ejecutar("insert into seccion (codi_ident, secc_maqui, borrado) values (2, 1, false)");
+        for (const std::int16_t seccion : {1, 2}) {
+            Insertar(
+                "seccion",
+                {{"codi_ident", seccion}, {"secc_maqui", std::int16_t{1}}, {"borrado", false}});
+        }
     }
 
-    void Ejecutar(const std::string& sql, const std::vector<dao::Value>& params = {}) {
+    // Adds a row with these columns; the others keep the table's defaults.
+    void Insertar(const std::string& tabla,
+                  const std::vector<std::pair<std::string, dao::Value>>& columnas) {
         dao::Database db = engine::Estado().Motor().OpenDatabase(base.string());
-        db.Execute(sql, params);
+        dao::Recordset rs = db.OpenRecordset("select * from " + tabla);
+        rs.AddNew();
+        for (const auto& [columna, valor] : columnas)
+            rs.Fields(columna) = valor;
+        rs.Update();
+        rs.Close();
         db.Close();
     }
 

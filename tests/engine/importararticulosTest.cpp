@@ -105,8 +105,10 @@ TEST_F(Importacion, SpecialLineEmptiesItemsAndKeysThenImportsTheRest) {
     Diseno("articulo.bal", diseno);
     Entrada("articulo.bal", {"000101001000100Manzana", "000102001000200Pera"});
     ASSERT_EQ(Importar("articulo.bal"), 0);
-    Ejecutar(
-        "insert into teclas (codi_tec, codi_ident, codigo, borrado) values (5, 1, 101, false)");
+    Insertar("teclas", {{"codi_tec", std::int16_t{5}},
+                        {"codi_ident", std::int16_t{1}},
+                        {"codigo", std::int32_t{101}},
+                        {"borrado", false}});
 
     Entrada("articulo.bal", {"999999999000100Todo", "000103001000300Uva"});
     ASSERT_EQ(Importar("articulo.bal"), 0);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "dbaccess/dao.h"
+#include "host/HostSchema.h"
 #include "platform/Process.h"
 #include "tests/support/TempDir.h"
 
@@ -38,10 +40,16 @@ class ImportCommand : public ::testing::Test {
     void SetUp() override {
         for (const fs::path& carpeta : {app, jwr / "etc", ficheros})
             fs::create_directories(carpeta);
-        ASSERT_EQ(Correr({"init-db", base.string()}), 0);
+        host::CreateHostDatabase(base.string());
         dao::DBEngine motor;
         dao::Database db = motor.OpenDatabase(base.string());
-        db.Execute("insert into seccion (codi_ident, secc_maqui, borrado) values (1, 1, false)");
+        dao::Recordset seccion = db.OpenRecordset("select * from seccion");
+        seccion.AddNew();
+        seccion.Fields("codi_ident") = std::int16_t{1};
+        seccion.Fields("secc_maqui") = std::int16_t{1};
+        seccion.Fields("borrado") = false;
+        seccion.Update();
+        seccion.Close();
         db.Close();
         testsupport::writeBytes(jwr / "etc" / "articulo.bal.fia",
                                 "0\r\n\"COD\",\"c\",1,6,0\r\n\"MOS\",\"m\",7,8,0\r\n"

@@ -14,6 +14,9 @@ void Configure(sqlite::Connection& conn) {
     // its own: the journal keeps the file consistent after a crash.
     conn.Exec("PRAGMA journal_mode=WAL");
     conn.Exec("PRAGMA synchronous=NORMAL");
+    // Reads of a large table go to the mapped file instead of a read call
+    // per page.
+    conn.Exec("PRAGMA mmap_size=268435456");
 }
 
 // Creation options the layer accepts: file format versions (1, 16, 32, 64).

@@ -169,6 +169,9 @@ TEST_F(ConsultaTest, SecondCallRewritesTheRowAndKeepsTooLongLines) {
     EXPECT_EQ(rs.Get("txt_21"), dao::Value("first"));
     EXPECT_EQ(rs.Get("txt_22"), dao::Value("again"));
     EXPECT_EQ(rs.Get("tran_txt2"), dao::Value(""));
+    for (int i = 0; i < rs.FieldCount(); ++i) {
+        EXPECT_NE(rs.Get(i), dao::Value("never stored")) << rs.FieldName(i);
+    }
     rs.MoveNext();
     EXPECT_TRUE(rs.IsEOF());
 }

@@ -72,6 +72,7 @@ struct Recordset::Impl {
     bool loaded = false;  // `current` holds the stored values of the row at `pos`
     bool gone = false;    // the row at `pos` no longer exists
     std::vector<Value> current;
+    unsigned readVersion = 0;  // the file's data version when `current` was read
 
     EditMode mode = EditMode::None;
     bool holdsLock = false;

@@ -169,6 +169,12 @@ Statement& Connection::Cached(const std::string& sql) {
     return *it->second;
 }
 
+void Connection::Run(const std::string& sql) {
+    StatementUse q(Cached(sql));
+    while (q->Step()) {
+    }
+}
+
 void Connection::Exec(std::string_view sql) {
     char* message = nullptr;
     const int rc = sqlite3_exec(db_, std::string(sql).c_str(), nullptr, nullptr, &message);

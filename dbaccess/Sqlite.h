@@ -69,9 +69,18 @@ class Connection {
     // A statement prepared once per connection and text.
     Statement& Cached(const std::string& sql);
     void Exec(std::string_view sql);
+    // Runs one statement through the cache (BEGIN, COMMIT and the like).
+    void Run(const std::string& sql);
     bool InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
     std::int64_t LastInsertRowid() const { return sqlite3_last_insert_rowid(db_); }
     int Changes() const { return sqlite3_changes(db_); }
+    // Changes whenever the file is modified, by this or another connection,
+    // as of the last transaction this connection began.
+    unsigned DataVersion() const {
+        unsigned version = 0;
+        sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+        return version;
+    }
     void ClearCache() { cache_.clear(); }
 
   private:

@@ -11,14 +11,15 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dbaccess/dao.h"
+#include "host/HostSchema.h"
 #include "import_engine/VarPublics.h"
 #include "import_engine/VentanaImportacion.h"
 #include "import_engine/importararticulos.h"
 #include "platform/CodePage.h"
-#include "platform/Process.h"
 #include "tests/engine/VarPublicsFixture.h"
 #include "tests/support/TempDir.h"
 #include "ui/Dialogs.h"
@@ -103,14 +104,9 @@ class Importacion : public testsupport::EstadoDeHilo {
         EstadoDeHilo::TearDown();
     }
 
-    // An empty host database made by the host's own command, with sections 1
-    // and 2 of machine section 1.
+    // An empty host database with sections 1 and 2 of machine section 1.
     void CrearBase() {
-        const char* bin = std::getenv("QUILLORA_TEST_BIN");
-        ASSERT_NE(bin, nullptr);
-        auto proceso = platform::Process::Start(fs::path(bin) / "host" / "quillora-host",
-                                                {"init-db", base.string()});
-        ASSERT_EQ(proceso.Wait(), 0);
+        host::CreateHostDatabase(base.string());
         for (const std::int16_t seccion : {1, 2}) {
             Insertar(
                 "seccion",

@@ -8,8 +8,10 @@
 #include "platform/Clock.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"
+#include "platform/Sleep.h"
 #include "platform/TextFile.h"
 #include "platform/Utf8.h"
+#include "ui/MessageLoop.h"
 
 namespace engine {
 
@@ -80,6 +82,11 @@ void EscribirLog(const std::string& texto) {
     } catch (...) {
         // The process log never stops the caller: a line that cannot be written is lost.
     }
+}
+
+void Esperar() {
+    ui::MessageLoop::Current().ProcessPending();
+    platform::SleepMs(1);
 }
 
 std::string NormalizarTexto(const std::string& texto) {

@@ -18,6 +18,9 @@ namespace engine {
 // ActivarLog; callers that log only with it test it themselves.
 void EscribirLog(const std::string& texto);
 
+// Runs whatever is pending in this thread's message loop, then sleeps 1 ms.
+void Esperar();
+
 // Upper-cases the text and maps each character to one character: "@" and "¥"
 // to "Ñ"; Á À Ä, É È Ë, Í Ì Ï, Ó Ò Ö, Ú Ù Ü to their plain vowel; A-Z, 0-9 and
 // . , < > _ - / kept; anything else (Ñ itself included) to a blank. The result

@@ -9,7 +9,9 @@
 #include "import_engine/VarPublics.h"
 #include "platform/Clock.h"
 #include "platform/Utf8.h"
+#include "tests/engine/VarPublicsFixture.h"
 #include "tests/support/TempDir.h"
+#include "ui/MessageLoop.h"
 
 namespace {
 
@@ -40,6 +42,13 @@ TEST_F(ProcessLog, AWriteThatFailsIsIgnored) {
     estado.PathJWR = (carpeta / "no" / "existe").string();
     EXPECT_NO_THROW(engine::EscribirLog("perdida"));
     EXPECT_FALSE(std::filesystem::exists(carpeta / "no"));
+}
+
+TEST(Esperar, RunsWhatIsPendingInTheMessageLoop) {
+    int ejecutados = 0;
+    ui::MessageLoop::Current().Post([&ejecutados] { ++ejecutados; });
+    engine::Esperar();
+    EXPECT_EQ(ejecutados, 1);
 }
 
 TEST(NormalizarTexto, MapsEveryCharacterToOne) {

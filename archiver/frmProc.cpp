@@ -10,7 +10,7 @@ namespace archiver {
 namespace {
 
 class LineaDeProgreso : public VistaProgreso {
-public:
+  public:
     void Dibujar(const frmProc& ventana) override {
         const BarraProgreso& bar = ventana.procbar;
         const int span = std::max(1, bar.Max - bar.Min);
@@ -31,7 +31,7 @@ public:
         }
     }
 
-private:
+  private:
     static constexpr int kWidth = 30;
     bool drawn_ = false;
 };
@@ -40,7 +40,9 @@ private:
 
 frmProc::frmProc() = default;
 
-frmProc::~frmProc() { Unload(); }
+frmProc::~frmProc() {
+    Unload();
+}
 
 void frmProc::Show() {
     visible_ = true;

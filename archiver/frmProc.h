@@ -18,14 +18,14 @@ class frmProc;
 
 // Draws the window. Views only draw; they never change the model.
 class VistaProgreso {
-public:
+  public:
     virtual ~VistaProgreso() = default;
     virtual void Dibujar(const frmProc& ventana) = 0;
     virtual void Cerrar(const frmProc& ventana) = 0;
 };
 
 class frmProc {
-public:
+  public:
     frmProc();
     ~frmProc();
     frmProc(const frmProc&) = delete;
@@ -45,7 +45,7 @@ public:
     // Takes the view that draws the window; nullptr draws nothing.
     void SetVista(std::unique_ptr<VistaProgreso> vista);
 
-private:
+  private:
     bool visible_ = false;
     std::unique_ptr<VistaProgreso> vista_;
 };

@@ -167,8 +167,8 @@ void AgregarCampos(dao::TableDef& td, const TablaHistorico& tabla, bool omitirFa
 
 void TerminarTabla(dao::Database& db, dao::TableDef& td, const TablaHistorico& tabla) {
     if (tabla.admiteVacio) {
-        for (dao::FieldDef& campo : td.Fields.items) {
-            campo.AllowZeroLength = true;
+        for (std::size_t i = 0; i < td.Fields.Count(); ++i) {
+            td.Fields[i].AllowZeroLength = true;
         }
     }
     db.TableDefs().Append(td);
@@ -251,8 +251,7 @@ std::string RutaArchivo(const std::string& archivo) {
 }
 
 std::int16_t CopiarRegistros(const std::string& archivo, const std::string& nombreTabla,
-                             dao::Recordset& registros, std::int32_t primero,
-                             std::int32_t ultimo) {
+                             dao::Recordset& registros, std::int32_t primero, std::int32_t ultimo) {
     const std::string ruta = RutaArchivo(archivo);
     if (!platform::FileExists(ruta)) {
         CrearBaseHistorico(ruta);
@@ -310,8 +309,12 @@ void CrearBaseHistorico(const std::string& ruta) {
     }
 }
 
-void CrearTablaCabecera(dao::Database& db) { CrearTabla(db, kTablaCabecera); }
-void CrearTablaTickets(dao::Database& db) { CrearTabla(db, kTablaTickets); }
+void CrearTablaCabecera(dao::Database& db) {
+    CrearTabla(db, kTablaCabecera);
+}
+void CrearTablaTickets(dao::Database& db) {
+    CrearTabla(db, kTablaTickets);
+}
 
 void CrearTablasTotales(dao::Database& db) {
     // gtsecs gets its fields without any handling; from then on every failing
@@ -323,9 +326,17 @@ void CrearTablasTotales(dao::Database& db) {
     CrearTablaOmitiendoFallos(db, kTablaGtarti);
 }
 
-void CrearTablaGtInfVen(dao::Database& db) { CrearTabla(db, kTablaGtInfVen); }
-void CrearTablaGthora(dao::Database& db) { CrearTabla(db, kTablaGthora); }
-void CrearTablaGTVacuno(dao::Database& db) { CrearTabla(db, kTablaGTVacuno); }
-void CrearTablaCliente(dao::Database& db) { CrearTabla(db, kTablaCliente); }
+void CrearTablaGtInfVen(dao::Database& db) {
+    CrearTabla(db, kTablaGtInfVen);
+}
+void CrearTablaGthora(dao::Database& db) {
+    CrearTabla(db, kTablaGthora);
+}
+void CrearTablaGTVacuno(dao::Database& db) {
+    CrearTabla(db, kTablaGTVacuno);
+}
+void CrearTablaCliente(dao::Database& db) {
+    CrearTabla(db, kTablaCliente);
+}
 
 }  // namespace archiver

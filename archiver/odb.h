@@ -37,8 +37,7 @@ std::string RutaArchivo(const std::string& archivo);
 // failed: the rows before it stay in the archive, the failing row is dropped.
 // An archive that cannot be created or opened raises dao::Error.
 std::int16_t CopiarRegistros(const std::string& archivo, const std::string& nombreTabla,
-                             dao::Recordset& registros, std::int32_t primero,
-                             std::int32_t ultimo);
+                             dao::Recordset& registros, std::int32_t primero, std::int32_t ultimo);
 
 // Creates the archive database at `ruta` with all its tables. A failure of the
 // file creation raises dao::Error; a failing table builder is reported in a

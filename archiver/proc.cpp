@@ -13,14 +13,10 @@ namespace archiver {
 namespace {
 
 constexpr std::array kPasos{
-    PasoHistorico{0, "cabecera", "D_FECHA", false},
-    PasoHistorico{3, "gtarti", "FECHA", false},
-    PasoHistorico{4, "gthora", "FECHA", false},
-    PasoHistorico{5, "gtInfVen", "FECHA", false},
-    PasoHistorico{6, "gtsecs", "FECHA", false},
-    PasoHistorico{7, "gtvend", "FECHA", false},
-    PasoHistorico{8, "tickets", "D_FECHA", false},
-    PasoHistorico{10, "cliente", "", false},
+    PasoHistorico{0, "cabecera", "D_FECHA", false}, PasoHistorico{3, "gtarti", "FECHA", false},
+    PasoHistorico{4, "gthora", "FECHA", false},     PasoHistorico{5, "gtInfVen", "FECHA", false},
+    PasoHistorico{6, "gtsecs", "FECHA", false},     PasoHistorico{7, "gtvend", "FECHA", false},
+    PasoHistorico{8, "tickets", "D_FECHA", false},  PasoHistorico{10, "cliente", "", false},
     PasoHistorico{11, "GTVacuno", "FECHA", true},
 };
 
@@ -55,7 +51,9 @@ std::int32_t ContarFilas(dao::Recordset& rs) {
 
 }  // namespace
 
-std::span<const PasoHistorico> PasosHistorico() { return kPasos; }
+std::span<const PasoHistorico> PasosHistorico() {
+    return kPasos;
+}
 
 platform::DateTime FechaCorte(bool hoy, const platform::DateTime& ahora,
                               std::int16_t diasHistorico) {
@@ -111,7 +109,7 @@ std::vector<PasoEnCurso::Grupo> PasoEnCurso::FormarGrupos(dao::Recordset& rs) {
         } else {
             grupos.back().ultimo = posicion;
         }
-        copiados_.push_back(rs.GetBookmark());
+        copiados_.push_back(rs.RowKey());
     }
     return grupos;
 }
@@ -155,7 +153,7 @@ void PasoEnCurso::BorrarCopiados() {
     try {
         dao::Recordset rs = host_.OpenRecordset(consulta_);
         for (; !rs.IsEOF(); rs.MoveNext()) {
-            if (std::binary_search(copiados_.begin(), copiados_.end(), rs.GetBookmark())) {
+            if (std::binary_search(copiados_.begin(), copiados_.end(), rs.RowKey())) {
                 rs.Delete();
             }
         }

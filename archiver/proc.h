@@ -45,14 +45,14 @@ struct EstadoCorrida {
 // that were copied, in one transaction. Rows the host adds between the two
 // halves stay for the next run.
 class PasoEnCurso {
-public:
+  public:
     PasoEnCurso(dao::Database& host, const PasoHistorico& paso, const platform::DateTime& corte,
                 EstadoCorrida& corrida);
 
     void Copiar();
     void RegistrarYBorrar();
 
-private:
+  private:
     struct Grupo {
         std::string archivo;
         std::int32_t primero;
@@ -68,7 +68,7 @@ private:
     const PasoHistorico& paso_;
     EstadoCorrida& corrida_;
     std::string consulta_;
-    std::vector<dao::Bookmark> copiados_;
+    std::vector<std::int64_t> copiados_;
     bool fallo_ = false;
     bool clientesOmitidos_ = false;
 };

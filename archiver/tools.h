@@ -17,12 +17,12 @@ struct FinDelPrograma {};
 
 // A start-up failure that leads to the closing message.
 class ErrorArchivador : public std::runtime_error {
-public:
+  public:
     ErrorArchivador(int number, const std::string& description)
         : std::runtime_error(description), number_(number) {}
     int number() const noexcept { return number_; }
 
-private:
+  private:
     int number_;
 };
 

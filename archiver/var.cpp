@@ -28,6 +28,8 @@ dao::DBEngine& Motor() {
     return motor;
 }
 
-std::filesystem::path RutaRegistro() { return Variables().CarpetaPrograma / "registro.txt"; }
+std::filesystem::path RutaRegistro() {
+    return Variables().CarpetaPrograma / "registro.txt";
+}
 
 }  // namespace archiver

@@ -16,13 +16,13 @@
 namespace archiver {
 
 struct Var {
-    std::string RutaBD;               // host database path (hand-off line 1)
-    std::string RutaIni;              // host configuration path (hand-off line 2)
-    std::string DirBD;                // folder of the host database, no trailing separator
-    bool ConVacuno = false;           // the beef totals are archived and created in new archives
-    std::int16_t DiasHistorico = 0;   // days of sales the mode "proctotalhistorico" keeps
+    std::string RutaBD;              // host database path (hand-off line 1)
+    std::string RutaIni;             // host configuration path (hand-off line 2)
+    std::string DirBD;               // folder of the host database, no trailing separator
+    bool ConVacuno = false;          // the beef totals are archived and created in new archives
+    std::int16_t DiasHistorico = 0;  // days of sales the mode "proctotalhistorico" keeps
 
-    std::filesystem::path CarpetaPrograma;    // holds "fifo" and "registro.txt"
+    std::filesystem::path CarpetaPrograma;   // holds "fifo" and "registro.txt"
     const platform::Clock* Reloj = nullptr;  // gives today's date; nullptr: the system clock
     frmProc Progreso;                        // the progress window
 };

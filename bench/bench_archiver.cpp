@@ -27,7 +27,9 @@ namespace fs = std::filesystem;
 
 constexpr int kMonths = 24;  // January 2022 to December 2023
 
-int RowCount() { return std::getenv("QUILLORA_BENCH_SMALL") != nullptr ? 20000 : 1000000; }
+int RowCount() {
+    return std::getenv("QUILLORA_BENCH_SMALL") != nullptr ? 20000 : 1000000;
+}
 
 void Check(int rc, sqlite3* db) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
@@ -179,11 +181,11 @@ double RunShell(const Copy& copy) {
                   "IVA, TYPTIC, RESERV1, RESERV2, RESERV3, TIPOPAGO, d_fecha, d_hora, numlote, "
                   "cliente, DPT, importe_bruto, factura, porcentaje, clienteT FROM main.tickets "
                   "WHERE d_fecha >= '" +
-                  MonthStart(m) + "' AND d_fecha < '" + MonthStart(m + 1) +
-                  "'; COMMIT; DETACH a; ";
+                  MonthStart(m) + "' AND d_fecha < '" + MonthStart(m + 1) + "'; COMMIT; DETACH a; ";
     }
-    script += "DELETE FROM tickets WHERE d_fecha >= '2000-01-01 00:00:00' AND d_fecha < "
-              "'2024-01-11 00:00:00';";
+    script +=
+        "DELETE FROM tickets WHERE d_fecha >= '2000-01-01 00:00:00' AND d_fecha < "
+        "'2024-01-11 00:00:00';";
     const auto start = std::chrono::steady_clock::now();
     platform::Process shell =
         platform::Process::Start(FindSqliteShell(), {copy.host.string(), script});
@@ -196,7 +198,8 @@ double RunShell(const Copy& copy) {
 }
 
 void BM_ArchiveTicketLines(benchmark::State& state) {
-    const fs::path base = fs::temp_directory_path() / ("bench-archiver-" + std::to_string(::getpid()));
+    const fs::path base =
+        fs::temp_directory_path() / ("bench-archiver-" + std::to_string(::getpid()));
     fs::create_directories(base);
     const fs::path original = base / "original.mdb";
     host::CreateHostDatabase(original.string());

@@ -13,7 +13,7 @@ namespace {
 using Names = std::vector<std::string>;
 
 class ArchiveDatabaseTest : public ArchiverTest {
-protected:
+  protected:
     void SetUp() override {
         ArchiverTest::SetUp();
         archiver::Variables().DirBD = hostDir.string();
@@ -70,13 +70,14 @@ TEST_F(ArchiveDatabaseTest, TextFieldsTakeTheirSizesAndEmptyTextRule) {
     dao::DBEngine engine;
     dao::Database archive = engine.OpenDatabase(path);
     for (const Case& c : {Case{"tickets", "DPT", 4, true}, Case{"tickets", "clienteT", 15, true},
-                          Case{"tickets", "factura", 25, true}, Case{"cabecera", "factura", 25, true},
-                          Case{"cabecera", "NUME", 0, true}, Case{"gtsecs", "txt_fam", 30, true},
-                          Case{"gtarti", "txt_sub", 30, true}, Case{"gtvend", "nombre", 0, true},
-                          Case{"GTVacuno", "Fecha", 10, true}, Case{"Cliente", "data4", 0, true},
-                          Case{"gthora", "HORA", 0, false}}) {
+                          Case{"tickets", "factura", 25, true},
+                          Case{"cabecera", "factura", 25, true}, Case{"cabecera", "NUME", 0, true},
+                          Case{"gtsecs", "txt_fam", 30, true}, Case{"gtarti", "txt_sub", 30, true},
+                          Case{"gtvend", "nombre", 0, true}, Case{"GTVacuno", "Fecha", 10, true},
+                          Case{"Cliente", "data4", 0, true}, Case{"gthora", "HORA", 0, false}}) {
         SCOPED_TRACE(std::string(c.table) + "." + c.field);
-        const std::size_t size = c.size == 0 ? static_cast<std::size_t>(dao::kDefaultTextSize) : c.size;
+        const std::size_t size =
+            c.size == 0 ? static_cast<std::size_t>(dao::kDefaultTextSize) : c.size;
         dao::Recordset rs = archive.OpenRecordset(std::string("SELECT * FROM ") + c.table);
         rs.AddNew();
         EXPECT_NO_THROW(rs.Fields(c.field) = std::string(size, 'x'));

@@ -23,7 +23,7 @@ namespace archivertest {
 using Row = std::vector<std::pair<std::string, dao::Value>>;
 
 class ArchiverTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -62,7 +62,6 @@ protected:
     ui::HeadlessDialogs dialogs;
 };
 
-platform::DateTime Date(int year, int month, int day, int hour = 0, int minute = 0,
-                        int second = 0);
+platform::DateTime Date(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 
 }  // namespace archivertest

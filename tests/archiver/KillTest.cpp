@@ -7,8 +7,8 @@
 #include <signal.h>
 
 #include <chrono>
-#include <map>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -30,7 +30,7 @@ constexpr Tagged kTables[] = {
 };
 
 class KillTest : public ArchiverTest {
-protected:
+  protected:
     // Starts the program on the fixture's folder (the fixture has set
     // TREZZOVESK_DIR) and kills it after `delay` unless it ended by then.
     // True when it was killed.
@@ -89,12 +89,14 @@ TEST_F(KillTest, NoRowIsLostWhereverTheRunIsKilled) {
         dao::Database host = engine.OpenDatabase(hostPath.string());
         host.BeginTrans();
         for (const Tagged& t : kTables) {
+            dao::Recordset rs = host.OpenRecordset(std::string("SELECT * FROM ") + t.table);
             for (int i = 0; i < kRowsPerTable; ++i) {
                 const std::string tag = std::string(t.table).substr(0, 2) + std::to_string(i);
                 inserted[t.table].push_back(tag);
-                host.Execute(std::string("INSERT INTO ") + t.table + " (" + t.tag + ", " + t.date +
-                                 ") VALUES (?, ?)",
-                             {tag, Date(2021 + i % 3, 1 + i % 12, 1 + i % 28, i % 24, 0, 0)});
+                rs.AddNew();
+                rs.Fields(t.tag) = tag;
+                rs.Fields(t.date) = Date(2021 + i % 3, 1 + i % 12, 1 + i % 28, i % 24, 0, 0);
+                rs.Update();
             }
         }
         host.CommitTrans();

@@ -16,7 +16,7 @@ namespace {
 using Names = std::vector<std::string>;
 
 class RecordedProgress : public archiver::VistaProgreso {
-public:
+  public:
     explicit RecordedProgress(std::vector<int>& values, int& max) : values_(values), max_(max) {}
     void Dibujar(const archiver::frmProc& ventana) override {
         values_.push_back(ventana.procbar.Value);
@@ -24,13 +24,13 @@ public:
     }
     void Cerrar(const archiver::frmProc&) override {}
 
-private:
+  private:
     std::vector<int>& values_;
     int& max_;
 };
 
 class RunTest : public ArchiverTest {
-protected:
+  protected:
     void SetUp() override {
         ArchiverTest::SetUp();
         archiver::Variables().Progreso.SetVista(std::make_unique<RecordedProgress>(shown, max));
@@ -90,9 +90,12 @@ TEST_F(RunTest, DateWindowRunsFromTheYear2000ToMidnightOfTheCutOff) {
         const char* archive;  // nullptr: stays in the host
     };
     const Dated rows[] = {
-        {"A", Date(2000, 1, 1), "200001"},       {"B", Date(1999, 12, 31, 23, 59, 59), nullptr},
-        {"C", Date(2024, 3, 3), "202403"},       {"D", Date(2024, 3, 3, 0, 0, 1), nullptr},
-        {"E", Date(2024, 3, 4), nullptr},        {"F", Date(2024, 3, 10), nullptr},
+        {"A", Date(2000, 1, 1), "200001"},
+        {"B", Date(1999, 12, 31, 23, 59, 59), nullptr},
+        {"C", Date(2024, 3, 3), "202403"},
+        {"D", Date(2024, 3, 3, 0, 0, 1), nullptr},
+        {"E", Date(2024, 3, 4), nullptr},
+        {"F", Date(2024, 3, 10), nullptr},
         {"G", Date(2024, 2, 29, 23, 59, 59), "202402"},
     };
     for (const Dated& row : rows) {
@@ -193,8 +196,8 @@ TEST(ArchiveSteps, CutOffAndQueries) {
     EXPECT_EQ(archiver::FechaCorte(false, now, 7), Date(2024, 3, 3));
     EXPECT_EQ(archiver::FechaCorte(false, now, 0), Date(2024, 3, 10));
     const auto steps = archiver::PasosHistorico();
-    const auto gthora = std::find_if(steps.begin(), steps.end(),
-                                     [](const auto& s) { return s.tabla == "gthora"; });
+    const auto gthora =
+        std::find_if(steps.begin(), steps.end(), [](const auto& s) { return s.tabla == "gthora"; });
     ASSERT_NE(gthora, steps.end());
     EXPECT_EQ(archiver::TextoConsulta(*gthora, Date(2024, 3, 5)),
               "SELECT * FROM gthora WHERE FECHA >= #01/01/2000# AND FECHA <= #03/05/2024# ORDER "

@@ -17,7 +17,7 @@ const std::string kNoIni = "Error accediendo a sarnowvesk.ini";
 const std::string kClosing = "Este programa sólo puede ser ejecutado desde Sarnow+";
 
 class StartupTest : public ArchiverTest {
-protected:
+  protected:
     void SetUp() override {
         ArchiverTest::SetUp();
         testsupport::writeBytes(programDir / "registro.txt", "old run\r\n");
@@ -60,6 +60,7 @@ struct Start {
     std::vector<std::string> ini;  // empty: 77 pairs, entry 5 "#FALSE#"
     std::string iniText;           // used instead of `ini` when set
     bool runs;
+    friend void PrintTo(const Start& s, std::ostream* os) { *os << s.name; }
 };
 
 class StartupCases : public StartupTest, public ::testing::WithParamInterface<Start> {};
@@ -124,12 +125,26 @@ INSTANTIATE_TEST_SUITE_P(
         Start{"Entry5True", {}, "procsiosi", "\r\n", Pairs(77, "#TRUE#"), "", true},
         Start{"Entry5Word", {}, "procsiosi", "\r\n", Pairs(77, "Si"), "", false},
         Start{"PairCutShort", {}, "procsiosi", "\r\n", {}, "\"a\",1\r\n\"b\"\r\n", false},
-        Start{"SixLineFifo", {"@host", "@ini", "procsiosi", "", "Y", "admin"}, "", "\r\n", {}, "",
+        Start{"SixLineFifo",
+              {"@host", "@ini", "procsiosi", "", "Y", "admin"},
+              "",
+              "\r\n",
+              {},
+              "",
               false},
-        Start{"PathWithoutFolder", {"host.mdb", "@ini", "procsiosi", "", "Y", "admin", "3"}, "",
-              "\r\n", {}, "", false},
+        Start{"PathWithoutFolder",
+              {"host.mdb", "@ini", "procsiosi", "", "Y", "admin", "3"},
+              "",
+              "\r\n",
+              {},
+              "",
+              false},
         Start{"HostDatabaseMissing",
-              {"@dir/otro.mdb", "@ini", "procsiosi", "", "Y", "admin", "3"}, "", "\r\n", {}, "",
+              {"@dir/otro.mdb", "@ini", "procsiosi", "", "Y", "admin", "3"},
+              "",
+              "\r\n",
+              {},
+              "",
               false}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -253,7 +253,7 @@ Recordset::Impl& Open(const std::unique_ptr<Recordset::Impl>& impl) {
     return *impl;
 }
 
-Recordset::Impl& Updatable(const std::unique_ptr<Recordset::Impl>& impl) {
+Recordset::Impl& Writable(const std::unique_ptr<Recordset::Impl>& impl) {
     Recordset::Impl& rs = Open(impl);
     if (!rs.dynaset) {
         throw Error::Of(err::NotUpdatable);
@@ -437,12 +437,23 @@ bool Recordset::Updatable() const {
     return Open(impl_).dynaset;
 }
 
+std::int64_t Recordset::RowKey() const {
+    const Impl& rs = Open(impl_);
+    if (!rs.dynaset) {
+        throw Error::Of(err::NotSupported);
+    }
+    if (rs.bof || rs.eof) {
+        throw Error::Of(err::NoCurrentRecord);
+    }
+    return rs.keys[rs.pos];
+}
+
 Recordset::EditMode Recordset::GetEditMode() const {
     return Open(impl_).mode;
 }
 
 void Recordset::Edit() {
-    Impl& rs = Updatable(impl_);
+    Impl& rs = Writable(impl_);
     rs.Leave();
     if (rs.bof || rs.eof) {
         throw Error::Of(err::NoCurrentRecord);
@@ -476,7 +487,7 @@ void Recordset::Edit() {
 }
 
 void Recordset::AddNew() {
-    Impl& rs = Updatable(impl_);
+    Impl& rs = Writable(impl_);
     rs.Leave();
     rs.db->AcquireWriteLock();
     rs.holdsLock = true;
@@ -544,7 +555,7 @@ std::int64_t SaveAdded(Recordset::Impl& rs, const std::vector<std::size_t>& cols
 }  // namespace
 
 void Recordset::Update() {
-    Impl& rs = Updatable(impl_);
+    Impl& rs = Writable(impl_);
     if (rs.mode == EditMode::None) {
         throw Error::Of(err::UpdateWithoutEdit);
     }
@@ -565,7 +576,7 @@ void Recordset::Update() {
 }
 
 void Recordset::CancelUpdate() {
-    Impl& rs = Updatable(impl_);
+    Impl& rs = Writable(impl_);
     if (rs.mode == EditMode::None) {
         throw Error::Of(err::UpdateWithoutEdit);
     }
@@ -573,7 +584,7 @@ void Recordset::CancelUpdate() {
 }
 
 void Recordset::Delete() {
-    Impl& rs = Updatable(impl_);
+    Impl& rs = Writable(impl_);
     rs.Leave();
     if (rs.bof || rs.eof) {
         throw Error::Of(err::NoCurrentRecord);

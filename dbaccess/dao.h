@@ -201,6 +201,10 @@ public:
     // True for a recordset over one table (a dynaset); aggregates, distinct
     // and joins give read-only snapshots.
     bool Updatable() const;
+    // The current row's key in its table (dynasets only): a row keeps its key
+    // in every recordset over the table for as long as it exists, so rows
+    // met in one recordset can be found again in another.
+    std::int64_t RowKey() const;
     enum class EditMode { None, Edit, Add };
     EditMode GetEditMode() const;
 

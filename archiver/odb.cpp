@@ -208,13 +208,26 @@ void AmpliarColumnasFactura(const std::string& ruta) {
     }
 }
 
-std::vector<std::string> NombresCampos(const dao::Recordset& rs) {
-    std::vector<std::string> nombres;
-    nombres.reserve(static_cast<std::size_t>(rs.FieldCount()));
-    for (int i = 0; i < rs.FieldCount(); ++i) {
-        nombres.push_back(rs.FieldName(i));
+// For each field of the archive table, in its order, the position of the
+// host field of the same name. A field the host lacks fails the copy.
+std::vector<int> CamposCorrespondientes(const dao::Recordset& destino,
+                                        const dao::Recordset& registros) {
+    std::vector<int> origen;
+    origen.reserve(static_cast<std::size_t>(destino.FieldCount()));
+    for (int i = 0; i < destino.FieldCount(); ++i) {
+        const std::string nombre = destino.FieldName(i);
+        int encontrado = -1;
+        for (int j = 0; j < registros.FieldCount() && encontrado < 0; ++j) {
+            if (platform::LowerCase(registros.FieldName(j)) == platform::LowerCase(nombre)) {
+                encontrado = j;
+            }
+        }
+        if (encontrado < 0) {
+            throw dao::Error(dao::err::ItemNotFound, "Item not found in this collection.", nombre);
+        }
+        origen.push_back(encontrado);
     }
-    return nombres;
+    return origen;
 }
 
 // Adds the rows of the group to the archive table, field by field by name.
@@ -225,14 +238,14 @@ void AgregarFilas(dao::Database& archivo, const std::string& nombreTabla, dao::R
         archivo.Execute("delete from cliente");
     }
     dao::Recordset destino = archivo.OpenRecordset("SELECT * FROM " + nombreTabla);
-    const std::vector<std::string> campos = NombresCampos(destino);
     registros.MoveFirst();
     registros.Move(primero);
+    const std::vector<int> origen = CamposCorrespondientes(destino, registros);
     for (std::int32_t posicion = primero; posicion <= ultimo; ++posicion) {
         destino.AddNew();
         try {
-            for (const std::string& campo : campos) {
-                destino.Fields(campo) = registros.Get(campo);
+            for (int campo = 0; campo < static_cast<int>(origen.size()); ++campo) {
+                destino.Fields(campo) = registros.Get(origen[static_cast<std::size_t>(campo)]);
             }
             destino.Update();
         } catch (...) {

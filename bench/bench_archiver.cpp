@@ -17,7 +17,6 @@
 #include "archiver/odb.h"
 #include "archiver/proc.h"
 #include "archiver/var.h"
-#include "host/HostSchema.h"
 #include "platform/Clock.h"
 #include "platform/Process.h"
 
@@ -28,7 +27,7 @@ namespace fs = std::filesystem;
 constexpr int kMonths = 24;  // January 2022 to December 2023
 
 int RowCount() {
-    return std::getenv("QUILLORA_BENCH_SMALL") != nullptr ? 20000 : 1000000;
+    return std::getenv("QUILLORA_BENCH_SMALL") != nullptr ? 20000 : (std::getenv("ROWS") ? std::atoi(std::getenv("ROWS")) : 1000000);
 }
 
 void Check(int rc, sqlite3* db) {
@@ -66,11 +65,14 @@ void FillTickets(const fs::path& host, int rows) {
               "?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32, ?33)",
               -1, &insert, nullptr),
           db);
-    char fecha[24];
-    char hora[24];
+    char fecha[40];
+    char hora[40];
     for (int i = 0; i < rows; ++i) {
-        const int month = i % kMonths;
-        const int day = 1 + (i / kMonths) % 28;
+        // Sales are written as they happen: in date order, spread evenly
+        // over the months.
+        const long long slot = static_cast<long long>(i) * kMonths * 28 / rows;
+        const int month = static_cast<int>(slot / 28);
+        const int day = 1 + static_cast<int>(slot % 28);
         std::snprintf(fecha, sizeof fecha, "%04d-%02d-%02d %02d:%02d:00", 2022 + month / 12,
                       1 + month % 12, day, 8 + i % 12, i % 60);
         std::snprintf(hora, sizeof hora, "1899-12-30 %02d:%02d:00", 8 + i % 12, i % 60);
@@ -202,7 +204,7 @@ void BM_ArchiveTicketLines(benchmark::State& state) {
         fs::temp_directory_path() / ("bench-archiver-" + std::to_string(::getpid()));
     fs::create_directories(base);
     const fs::path original = base / "original.mdb";
-    host::CreateHostDatabase(original.string());
+    archiver::CrearBaseHistorico(original.string());  // interim host tables
     FillTickets(original, RowCount());
     double archiverSeconds = 0;
     double shellSeconds = 0;

@@ -45,10 +45,11 @@ bool ValidLocale(std::string_view locale) {
 }  // namespace
 
 int Workspace::DatabasesCount() const {
-    return static_cast<int>(std::count_if(impl_->databases.begin(), impl_->databases.end(), [](const auto& w) {
-        const auto db = w.lock();
-        return db && db->conn;
-    }));
+    return static_cast<int>(
+        std::count_if(impl_->databases.begin(), impl_->databases.end(), [](const auto& w) {
+            const auto db = w.lock();
+            return db && db->conn;
+        }));
 }
 
 void Workspace::Close() {
@@ -61,7 +62,8 @@ void Workspace::Close() {
     impl_->databases.clear();
 }
 
-DBEngine::DBEngine() : workspace_(std::make_unique<Workspace>(std::make_shared<Workspace::Impl>())) {}
+DBEngine::DBEngine()
+    : workspace_(std::make_unique<Workspace>(std::make_shared<Workspace::Impl>())) {}
 
 DBEngine::~DBEngine() = default;
 
@@ -74,7 +76,8 @@ Workspace& DBEngine::Workspaces(int index) {
 
 Database DBEngine::Register(std::shared_ptr<Database::Impl> impl) {
     auto& list = workspace_->impl_->databases;
-    list.erase(std::remove_if(list.begin(), list.end(), [](const auto& w) { return w.expired(); }), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [](const auto& w) { return w.expired(); }),
+               list.end());
     list.push_back(impl);
     return Database(std::move(impl));
 }
@@ -93,7 +96,8 @@ Database DBEngine::OpenDatabase(const std::string& path) {
         sqlite::StatementUse use(probe);
         probe.Step();
     } catch (const Error& e) {
-        throw Error::Of(e.number() == err::RowLocked ? err::CannotOpen : err::UnrecognizedFormat, path);
+        throw Error::Of(e.number() == err::RowLocked ? err::CannotOpen : err::UnrecognizedFormat,
+                        path);
     }
     try {
         Configure(*conn);
@@ -119,7 +123,8 @@ Database DBEngine::CreateDatabase(const std::string& path, std::string_view loca
     if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) {
         throw Error::Of(3044, parent.string());
     }
-    auto conn = std::make_unique<sqlite::Connection>(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    auto conn =
+        std::make_unique<sqlite::Connection>(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     Configure(*conn);
     return Register(std::make_shared<Database::Impl>(path, std::move(conn)));
 }

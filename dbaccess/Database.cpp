@@ -1,22 +1,14 @@
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "dbaccess/Impl.h"
 #include "dbaccess/JetSql.h"
+#include "platform/Utf8.h"
 
 namespace dao {
 
 namespace {
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return out;
-}
 
 // One column's declaration as the table has it, with `field`'s type when
 // given: used to rebuild a table whose column changes type.
@@ -46,8 +38,9 @@ std::vector<PragmaColumn> PragmaColumns(sqlite::Connection& conn, const std::str
 std::shared_ptr<TableInfo> ReadTableInfo(sqlite::Connection& conn, std::string_view name) {
     auto info = std::make_shared<TableInfo>();
     {
-        sqlite::StatementUse q(conn.Cached(
-            "SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE"));
+        sqlite::StatementUse q(
+            conn.Cached("SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name = "
+                        "? COLLATE NOCASE"));
         q->Bind(1, Value(name));
         if (!q->Step()) {
             throw Error::Of(err::TableNotFound, name);
@@ -94,6 +87,27 @@ std::string Declaration(const PragmaColumn& c, bool onlyPrimaryKey) {
     return out;
 }
 
+// Runs schema statements under the write lock as one unit: all of them or,
+// on a failure, none.
+void ChangeSchema(Database::Impl& db, const std::function<void()>& statements) {
+    db.AcquireWriteLock();
+    const bool ownTransaction = db.transactionDepth == 0 && db.lockHolders == 1;
+    try {
+        statements();
+    } catch (...) {
+        db.ForgetSchema();
+        if (ownTransaction) {
+            db.lockHolders = 0;
+            sqlite3_exec(db.conn->get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        } else {
+            db.ReleaseWriteLock();
+        }
+        throw;
+    }
+    db.ForgetSchema();
+    db.ReleaseWriteLock();
+}
+
 // SQLite cannot change a column's type in place: the table is rebuilt with
 // the new declaration, its rows (with their keys) and its indexes.
 void RebuildColumn(Database::Impl& db, const jet::AlterColumn& alter) {
@@ -119,8 +133,9 @@ void RebuildColumn(Database::Impl& db, const jet::AlterColumn& alter) {
     }
     if (field.Type == FieldType::Text) {
         sqlite::Statement tooLong(db.conn->get(),
-                                  "SELECT count(*) FROM " + QuoteName(info->name) + " WHERE length(" +
-                                      QuoteName(old.name) + ") > " + std::to_string(field.Size),
+                                  "SELECT count(*) FROM " + QuoteName(info->name) +
+                                      " WHERE length(" + QuoteName(old.name) + ") > " +
+                                      std::to_string(field.Size),
                                   false);
         sqlite::StatementUse q(tooLong);
         if (q->Step() && q->ColumnInt64(0) > 0) {
@@ -129,7 +144,8 @@ void RebuildColumn(Database::Impl& db, const jet::AlterColumn& alter) {
     }
     changed.declared = declaration;
 
-    const int pkCount = static_cast<int>(std::count_if(cols.begin(), cols.end(), [](const auto& c) { return c.pk != 0; }));
+    const int pkCount = static_cast<int>(
+        std::count_if(cols.begin(), cols.end(), [](const auto& c) { return c.pk != 0; }));
     std::string create = "CREATE TABLE \"quillora_rebuild\" (";
     std::string names;
     std::vector<std::string> pkNames(static_cast<std::size_t>(pkCount));
@@ -151,42 +167,31 @@ void RebuildColumn(Database::Impl& db, const jet::AlterColumn& alter) {
 
     std::vector<std::string> indexes;
     {
-        sqlite::Statement q(db.conn->get(),
-                            "SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL AND "
-                            "tbl_name = ? COLLATE NOCASE",
-                            false);
+        sqlite::Statement q(
+            db.conn->get(),
+            "SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL AND "
+            "tbl_name = ? COLLATE NOCASE",
+            false);
         sqlite::StatementUse use(q);
         q.Bind(1, Value(info->name));
         while (q.Step()) {
             indexes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0)));
         }
     }
-    db.AcquireWriteLock();
-    try {
+    ChangeSchema(db, [&] {
         db.conn->Exec(create);
-        db.conn->Exec("INSERT INTO \"quillora_rebuild\" (rowid, " + names + ") SELECT rowid, " + names +
-                      " FROM " + QuoteName(info->name));
+        db.conn->Exec("INSERT INTO \"quillora_rebuild\" (rowid, " + names + ") SELECT rowid, " +
+                      names + " FROM " + QuoteName(info->name));
         db.conn->Exec("DROP TABLE " + QuoteName(info->name));
         db.conn->Exec("ALTER TABLE \"quillora_rebuild\" RENAME TO " + QuoteName(info->name));
         for (const auto& sql : indexes) {
             db.conn->Exec(sql);
         }
-    } catch (...) {
-        db.ForgetSchema();
-        if (db.transactionDepth == 0 && db.lockHolders == 1) {
-            db.lockHolders = 0;
-            sqlite3_exec(db.conn->get(), "ROLLBACK", nullptr, nullptr, nullptr);
-        } else {
-            db.ReleaseWriteLock();
-        }
-        throw;
-    }
-    db.ForgetSchema();
-    db.ReleaseWriteLock();
+    });
 }
 
 bool IsDataStatement(std::string_view sql) {
-    const std::string head = Lower(sql.substr(0, sql.find(' ')));
+    const std::string head = platform::LowerCase(sql.substr(0, sql.find(' ')));
     return head == "delete" || head == "insert" || head == "update";
 }
 
@@ -208,7 +213,7 @@ void Database::Impl::CheckOpen() const {
 
 std::shared_ptr<const TableInfo> Database::Impl::Table(std::string_view name) {
     CheckOpen();
-    const std::string key = Lower(name);
+    const std::string key = platform::LowerCase(name);
     auto it = tables.find(key);
     if (it == tables.end()) {
         it = tables.emplace(key, ReadTableInfo(*conn, name)).first;
@@ -326,8 +331,7 @@ void Database::TableDefCollection::Append(const TableDef& def) {
         }
     }
     create += ")";
-    impl.AcquireWriteLock();
-    try {
+    ChangeSchema(impl, [&] {
         impl.conn->Exec(create);
         for (const auto& index : def.Indexes.items) {
             std::string sql = std::string(index.Unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
@@ -337,18 +341,7 @@ void Database::TableDefCollection::Append(const TableDef& def) {
             }
             impl.conn->Exec(sql + ")");
         }
-    } catch (...) {
-        impl.ForgetSchema();
-        if (impl.transactionDepth == 0 && impl.lockHolders == 1) {
-            impl.lockHolders = 0;
-            sqlite3_exec(impl.conn->get(), "ROLLBACK", nullptr, nullptr, nullptr);
-        } else {
-            impl.ReleaseWriteLock();
-        }
-        throw;
-    }
-    impl.ForgetSchema();
-    impl.ReleaseWriteLock();
+    });
 }
 
 bool Database::TableDefCollection::Exists(std::string_view name) const {

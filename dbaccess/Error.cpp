@@ -28,8 +28,9 @@ constexpr Description kDescriptions[] = {
      "duplicate values in the index, primary key, or relationship."},
     {3034, "You tried to commit or rollback a transaction without first beginning a transaction."},
     {3044, "'%s' is not a valid path."},
-    {err::CannotOpen, "The database engine cannot open the file '%s'. It is already opened "
-                      "exclusively by another user, or you need permission to view its data."},
+    {err::CannotOpen,
+     "The database engine cannot open the file '%s'. It is already opened "
+     "exclusively by another user, or you need permission to view its data."},
     {err::TooFewParameters, "Too few parameters. Expected %s."},
     {err::SyntaxError, "Syntax error in query expression '%s'."},
     {err::TableNotFound, "The database engine cannot find the input table or query '%s'."},
@@ -59,7 +60,9 @@ constexpr Description kDescriptions[] = {
 }  // namespace
 
 Error::Error(int number, std::string description, std::string field)
-    : std::runtime_error(description), number_(number), description_(std::move(description)),
+    : std::runtime_error(description),
+      number_(number),
+      description_(std::move(description)),
       field_(std::move(field)) {}
 
 Error Error::Of(int number, std::string_view detail, std::string field) {

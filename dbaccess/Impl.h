@@ -25,7 +25,8 @@ struct Database::Impl {
     int lockHolders = 0;  // recordsets holding the write lock (in Edit, AddNew or Delete)
     int transactionDepth = 0;
 
-    Impl(std::string p, std::unique_ptr<sqlite::Connection> c) : path(std::move(p)), conn(std::move(c)) {}
+    Impl(std::string p, std::unique_ptr<sqlite::Connection> c)
+        : path(std::move(p)), conn(std::move(c)) {}
     ~Impl();
 
     void CheckOpen() const;

@@ -1,4 +1,5 @@
 #include "dbaccess/JetSql.h"
+#include "platform/Utf8.h"
 
 #include <sqlite3.h>
 
@@ -22,10 +23,9 @@ struct Token {
 // Words kept as SQL keywords; every other word is a name (quoted when
 // SQLite reserves it) or, before "(", a function.
 constexpr std::string_view kKeywords[] = {
-    "SELECT", "DISTINCT", "FROM",   "WHERE",  "AND",    "OR",     "NOT",  "ORDER",
-    "BY",     "ASC",      "DESC",   "IS",     "NULL",   "IN",     "BETWEEN",
-    "DELETE", "INSERT",   "INTO",   "VALUES", "UPDATE", "SET",    "AS",   "GROUP",
-    "HAVING", "ALL",
+    "SELECT", "DISTINCT", "FROM", "WHERE", "AND",   "OR",      "NOT",    "ORDER",  "BY",
+    "ASC",    "DESC",     "IS",   "NULL",  "IN",    "BETWEEN", "DELETE", "INSERT", "INTO",
+    "VALUES", "UPDATE",   "SET",  "AS",    "GROUP", "HAVING",  "ALL",
 };
 
 // Functions of the dialect that SQLite has under the same name.
@@ -33,26 +33,6 @@ constexpr std::string_view kFunctions[] = {"max", "min", "count", "sum", "avg"};
 
 constexpr std::string_view kOperators[] = {"<>", "<=", ">=", "=", "<", ">", "(", ")",
                                            ",",  "*",  "+",  "-", "/", ".", ";"};
-
-std::string Upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return out;
-}
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return out;
-}
 
 bool IsKeyword(const std::string& upper) {
     return std::find(std::begin(kKeywords), std::end(kKeywords), upper) != std::end(kKeywords);
@@ -156,8 +136,9 @@ std::vector<Token> Tokenize(std::string_view text) {
         } else if (c == '?') {
             t = {Kind::Param, "?"};
         } else {
-            const auto* op = std::find_if(std::begin(kOperators), std::end(kOperators),
-                                          [&](std::string_view o) { return text.substr(pos, o.size()) == o; });
+            const auto* op =
+                std::find_if(std::begin(kOperators), std::end(kOperators),
+                             [&](std::string_view o) { return text.substr(pos, o.size()) == o; });
             if (op == std::end(kOperators)) {
                 SyntaxError(text);
             }
@@ -178,7 +159,7 @@ bool IsOp(const std::vector<Token>& t, std::size_t i, std::string_view op) {
 }
 
 bool IsWord(const std::vector<Token>& t, std::size_t i, std::string_view upper) {
-    return i < t.size() && t[i].kind == Kind::Word && Upper(t[i].text) == upper;
+    return i < t.size() && t[i].kind == Kind::Word && platform::UpperCase(t[i].text) == upper;
 }
 
 std::size_t MatchingParen(const std::vector<Token>& t, std::size_t open, std::string_view text) {
@@ -220,8 +201,9 @@ std::string LiteralText(const Value& v) {
 
 // Writes a range of tokens in SQLite's dialect.
 class Emitter {
-public:
-    Emitter(const std::vector<Token>& tokens, std::string_view text, const std::vector<Value>& params)
+  public:
+    Emitter(const std::vector<Token>& tokens, std::string_view text,
+            const std::vector<Value>& params)
         : t_(tokens), text_(text), params_(params) {}
 
     Translation Range(std::size_t begin, std::size_t end, bool literalsAsParameters) {
@@ -235,11 +217,12 @@ public:
 
     void CheckAllParametersUsed() const {
         if (nextParam_ != params_.size()) {
-            throw Error::Of(err::InvalidArgument, "more parameters than \"?\" in '" + std::string(text_) + "'");
+            throw Error::Of(err::InvalidArgument,
+                            "more parameters than \"?\" in '" + std::string(text_) + "'");
         }
     }
 
-private:
+  private:
     void Put(std::string_view s) {
         if (!out_->sql.empty()) {
             out_->sql += ' ';
@@ -298,7 +281,7 @@ private:
     }
 
     std::size_t EmitWord(std::size_t i, std::size_t end) {
-        const std::string upper = Upper(t_[i].text);
+        const std::string upper = platform::UpperCase(t_[i].text);
         if (upper == "TRUE" || upper == "FALSE") {
             Literal(Value(std::int32_t{upper == "TRUE" ? -1 : 0}), upper == "TRUE" ? "-1" : "0");
             return i;
@@ -311,12 +294,13 @@ private:
             return EmitFunction(i, end);
         }
         const std::string& name = t_[i].text;
-        Put(sqlite3_keyword_check(name.data(), static_cast<int>(name.size())) ? QuoteName(name) : name);
+        Put(sqlite3_keyword_check(name.data(), static_cast<int>(name.size())) ? QuoteName(name)
+                                                                              : name);
         return i;
     }
 
     std::size_t EmitFunction(std::size_t i, std::size_t end) {
-        const std::string lower = Lower(t_[i].text);
+        const std::string lower = platform::LowerCase(t_[i].text);
         const std::size_t close = MatchingParen(t_, i + 1, text_);
         if (close >= end) {
             SyntaxError(text_);
@@ -327,7 +311,8 @@ private:
             Put("IS NULL )");
             return close;
         }
-        if (std::find(std::begin(kFunctions), std::end(kFunctions), lower) == std::end(kFunctions)) {
+        if (std::find(std::begin(kFunctions), std::end(kFunctions), lower) ==
+            std::end(kFunctions)) {
             throw Error::Of(err::UndefinedFunction, t_[i].text);
         }
         Put(lower);
@@ -359,7 +344,8 @@ std::size_t FindTop(const std::vector<Token>& t, std::size_t from, std::string_v
 
 bool IsNameToken(const std::vector<Token>& t, std::size_t i) {
     return i < t.size() &&
-           (t[i].kind == Kind::Name || (t[i].kind == Kind::Word && !IsKeyword(Upper(t[i].text))));
+           (t[i].kind == Kind::Name ||
+            (t[i].kind == Kind::Word && !IsKeyword(platform::UpperCase(t[i].text))));
 }
 
 // The plain column names of a select list, or nothing when it holds more.
@@ -399,8 +385,8 @@ std::optional<platform::DateTime> ParseDateLiteral(std::string_view text) {
     int second = 0;
     int used = 0;
     const std::string s(text);
-    const int n = std::sscanf(s.c_str(), " %d/%d/%d%n %d:%d%n:%d%n", &month, &day, &year, &used, &hour,
-                              &minute, &used, &second, &used);
+    const int n = std::sscanf(s.c_str(), " %d/%d/%d%n %d:%d%n:%d%n", &month, &day, &year, &used,
+                              &hour, &minute, &used, &second, &used);
     if (n != 3 && n != 5 && n != 6) {
         return std::nullopt;
     }
@@ -454,15 +440,18 @@ Select TranslateSelect(std::string_view text, const std::vector<Value>& params) 
 
     const auto columns = PlainColumns(t, 1, from);
     const bool oneName = fromEnd == from + 2 && IsNameToken(t, from + 1);
-    const bool grouped = FindTop(t, from, "GROUP") < t.size() || FindTop(t, from, "HAVING") < t.size();
-    if (columns && oneName && !grouped && wherePart.params.size() + orderPart.params.size() == s.whole.params.size()) {
+    const bool grouped =
+        FindTop(t, from, "GROUP") < t.size() || FindTop(t, from, "HAVING") < t.size();
+    if (columns && oneName && !grouped &&
+        wherePart.params.size() + orderPart.params.size() == s.whole.params.size()) {
         s.singleTable = true;
         s.table = t[from + 1].text;
         s.columns = *columns;
         s.where = wherePart.sql;
         s.orderBy = orderPart.sql;
         s.whole.params = wherePart.params;
-        s.whole.params.insert(s.whole.params.end(), orderPart.params.begin(), orderPart.params.end());
+        s.whole.params.insert(s.whole.params.end(), orderPart.params.begin(),
+                              orderPart.params.end());
     }
     return s;
 }
@@ -495,8 +484,9 @@ Translation TranslateStatement(std::string_view text, const std::vector<Value>& 
 
 std::optional<AlterColumn> ParseAlterColumn(std::string_view text) {
     const std::vector<Token> t = Tokenize(text);
-    if (!(IsWord(t, 0, "ALTER") && IsWord(t, 1, "TABLE") && IsNameToken(t, 2) && IsWord(t, 3, "ALTER") &&
-          IsWord(t, 4, "COLUMN") && IsNameToken(t, 5) && t.size() > 6 && t[6].kind == Kind::Word)) {
+    if (!(IsWord(t, 0, "ALTER") && IsWord(t, 1, "TABLE") && IsNameToken(t, 2) &&
+          IsWord(t, 3, "ALTER") && IsWord(t, 4, "COLUMN") && IsNameToken(t, 5) && t.size() > 6 &&
+          t[6].kind == Kind::Word)) {
         return std::nullopt;
     }
     std::string declared = t[6].text;

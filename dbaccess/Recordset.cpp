@@ -40,7 +40,8 @@ void OpenDynaset(Recordset::Impl& rs, const jet::Select& sel) {
     for (const auto& name : sel.columns) {
         const int i = table.Find(name);
         if (i < 0) {
-            throw Error(err::TooFewParameters, "Too few parameters. Expected 1. (no column '" + name + "')", name);
+            throw Error(err::TooFewParameters,
+                        "Too few parameters. Expected 1. (no column '" + name + "')", name);
         }
         rs.tableColumn.push_back(i);
     }
@@ -50,8 +51,9 @@ void OpenDynaset(Recordset::Impl& rs, const jet::Select& sel) {
     const std::string from = " FROM " + QuoteName(table.name);
     rs.fetchSql = "SELECT " + ColumnList(rs) + from + " WHERE rowid = ?";
     rs.orderBy = sel.orderBy;
-    const std::string keySql =
-        "SELECT rowid" + from + (sel.where.empty() ? "" : " WHERE " + sel.where) + KeyOrder(sel.orderBy);
+    const std::string keySql = "SELECT rowid" + from +
+                               (sel.where.empty() ? "" : " WHERE " + sel.where) +
+                               KeyOrder(sel.orderBy);
     sqlite::StatementUse q(rs.db->conn->Cached(keySql));
     BindAll(*q, sel.whole.params);
     while (q->Step()) {
@@ -110,7 +112,8 @@ bool Step(Recordset::Impl& rs, bool forward) {
         rs.GoTo(next);
         return true;
     }
-    const std::size_t prev = rs.eof ? PreviousLive(rs, rs.Size()) : (rs.pos == 0 ? kNone : PreviousLive(rs, rs.pos - 1));
+    const std::size_t prev =
+        rs.eof ? PreviousLive(rs, rs.Size()) : (rs.pos == 0 ? kNone : PreviousLive(rs, rs.pos - 1));
     if (prev == kNone) {
         rs.pos = 0;
         rs.bof = true;
@@ -342,8 +345,8 @@ void Recordset::FindFirst(std::string_view criterion, const std::vector<Value>& 
     std::size_t found = kNone;
     if (rs.dynaset) {
         const jet::Translation t = jet::TranslateExpression(criterion, params, true);
-        const std::string sql = "SELECT rowid FROM " + QuoteName(rs.table->name) + " WHERE (" + t.sql + ")" +
-                                KeyOrder(rs.orderBy);
+        const std::string sql = "SELECT rowid FROM " + QuoteName(rs.table->name) + " WHERE (" +
+                                t.sql + ")" + KeyOrder(rs.orderBy);
         if (rs.positionOf.size() != rs.keys.size()) {
             rs.positionOf.clear();
             rs.positionOf.reserve(rs.keys.size());
@@ -372,10 +375,12 @@ void Recordset::FindFirst(std::string_view criterion, const std::vector<Value>& 
         // row's values standing in for its columns.
         std::string select;
         for (std::size_t i = 0; i < rs.columns.size(); ++i) {
-            select += (i ? ", ?" : "SELECT ?") + std::string(" AS ") + QuoteName(rs.columns[i].name);
+            select +=
+                (i ? ", ?" : "SELECT ?") + std::string(" AS ") + QuoteName(rs.columns[i].name);
         }
         const jet::Translation t = jet::TranslateExpression(criterion, params, true);
-        sqlite::StatementUse q(rs.db->conn->Cached("SELECT 1 FROM (" + select + ") WHERE (" + t.sql + ")"));
+        sqlite::StatementUse q(
+            rs.db->conn->Cached("SELECT 1 FROM (" + select + ") WHERE (" + t.sql + ")"));
         for (std::size_t r = 0; r < rs.rows.size() && found == kNone; ++r) {
             q->Reset();
             BindAll(*q, rs.rows[r]);
@@ -596,7 +601,8 @@ void Recordset::Delete() {
     rs.holdsLock = true;
     int changes = 0;
     try {
-        sqlite::StatementUse q(rs.db->conn->Cached("DELETE FROM " + QuoteName(rs.table->name) + " WHERE rowid = ?"));
+        sqlite::StatementUse q(
+            rs.db->conn->Cached("DELETE FROM " + QuoteName(rs.table->name) + " WHERE rowid = ?"));
         q->BindInt64(1, rs.keys[rs.pos]);
         q->Step();
         changes = rs.db->conn->Changes();

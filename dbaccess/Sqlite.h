@@ -22,7 +22,7 @@ int JetNumberOf(int sqliteCode);
 // A prepared statement. Reset() after each use so that no read snapshot
 // stays open on the connection.
 class Statement {
-public:
+  public:
     Statement(sqlite3* db, std::string_view sql, bool persistent);
     ~Statement();
     Statement(const Statement&) = delete;
@@ -37,7 +37,7 @@ public:
     int ColumnCount() const;
     std::int64_t ColumnInt64(int i) const;
 
-private:
+  private:
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
 };
@@ -45,7 +45,7 @@ private:
 // Resets a statement taken from the cache when the use ends, also when an
 // exception leaves the scope.
 class StatementUse {
-public:
+  public:
     explicit StatementUse(Statement& s) : s_(s) {}
     ~StatementUse() { s_.Reset(); }
     StatementUse(const StatementUse&) = delete;
@@ -53,13 +53,13 @@ public:
     Statement* operator->() { return &s_; }
     Statement& operator*() { return s_; }
 
-private:
+  private:
     Statement& s_;
 };
 
 // One connection with its cache of prepared statements.
 class Connection {
-public:
+  public:
     Connection(const std::string& path, int flags);
     ~Connection();
     Connection(const Connection&) = delete;
@@ -74,7 +74,7 @@ public:
     int Changes() const { return sqlite3_changes(db_); }
     void ClearCache() { cache_.clear(); }
 
-private:
+  private:
     sqlite3* db_ = nullptr;
     std::unordered_map<std::string, std::unique_ptr<Statement>> cache_;
 };

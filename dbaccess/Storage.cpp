@@ -19,16 +19,16 @@ struct TypeWord {
 
 // First word of a declared type to the field type it stands for.
 constexpr TypeWord kTypeWords[] = {
-    {"BIT", FieldType::Boolean},      {"BOOLEAN", FieldType::Boolean},
-    {"YESNO", FieldType::Boolean},    {"SMALLINT", FieldType::Integer},
-    {"SHORT", FieldType::Integer},    {"INTEGER", FieldType::Long},
-    {"INT", FieldType::Long},         {"LONG", FieldType::Long},
-    {"COUNTER", FieldType::Long},     {"DOUBLE", FieldType::Double},
-    {"FLOAT", FieldType::Double},     {"REAL", FieldType::Double},
-    {"NUMERIC", FieldType::Double},   {"CURRENCY", FieldType::Double},
-    {"DATETIME", FieldType::Date},    {"DATE", FieldType::Date},
-    {"TEXT", FieldType::Text},        {"VARCHAR", FieldType::Text},
-    {"CHAR", FieldType::Text},        {"LONGTEXT", FieldType::Memo},
+    {"BIT", FieldType::Boolean},    {"BOOLEAN", FieldType::Boolean},
+    {"YESNO", FieldType::Boolean},  {"SMALLINT", FieldType::Integer},
+    {"SHORT", FieldType::Integer},  {"INTEGER", FieldType::Long},
+    {"INT", FieldType::Long},       {"LONG", FieldType::Long},
+    {"COUNTER", FieldType::Long},   {"DOUBLE", FieldType::Double},
+    {"FLOAT", FieldType::Double},   {"REAL", FieldType::Double},
+    {"NUMERIC", FieldType::Double}, {"CURRENCY", FieldType::Double},
+    {"DATETIME", FieldType::Date},  {"DATE", FieldType::Date},
+    {"TEXT", FieldType::Text},      {"VARCHAR", FieldType::Text},
+    {"CHAR", FieldType::Text},      {"LONGTEXT", FieldType::Memo},
     {"MEMO", FieldType::Memo},
 };
 
@@ -38,23 +38,12 @@ struct TypeName {
 };
 
 constexpr TypeName kTypeNames[] = {
-    {FieldType::Boolean, "BIT"},       {FieldType::Integer, "SMALLINT"},
-    {FieldType::Long, "INTEGER"},      {FieldType::Double, "DOUBLE"},
-    {FieldType::Date, "DATETIME"},     {FieldType::Text, "TEXT"},
+    {FieldType::Boolean, "BIT"},   {FieldType::Integer, "SMALLINT"}, {FieldType::Long, "INTEGER"},
+    {FieldType::Double, "DOUBLE"}, {FieldType::Date, "DATETIME"},    {FieldType::Text, "TEXT"},
     {FieldType::Memo, "LONGTEXT"},
 };
 
 constexpr std::string_view kNotEmpty = "NOTEMPTY";
-
-std::string Upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return out;
-}
 
 [[noreturn]] void Fail(int number, const Column& c) {
     throw Error::Of(number, c.name, c.name);
@@ -107,7 +96,7 @@ Int RoundedFor(const Value& v, const Column& c) {
 
 bool BooleanFor(const Value& v, const Column& c) {
     if (const auto* text = std::get_if<std::string>(&v.storage())) {
-        const std::string word = Upper(platform::Trim(*text));
+        const std::string word = platform::UpperCase(platform::Trim(*text));
         if (word == "TRUE") {
             return true;
         }
@@ -166,7 +155,8 @@ std::string TextFor(const Value& v, const Column& c) {
     if (text.empty() && !c.allowEmpty) {
         Fail(err::ZeroLengthString, c);
     }
-    if (c.type == FieldType::Text && platform::CharLength(text) > static_cast<std::size_t>(c.size)) {
+    if (c.type == FieldType::Text &&
+        platform::CharLength(text) > static_cast<std::size_t>(c.size)) {
         Fail(err::FieldTooSmall, c);
     }
     return text;
@@ -293,7 +283,7 @@ Column ColumnFromDeclaredType(std::string name, std::string_view declared, bool 
     Column c;
     c.name = std::move(name);
     c.required = notNull;
-    const std::string upper = Upper(declared);
+    const std::string upper = platform::UpperCase(declared);
     const std::size_t wordEnd = upper.find_first_of(" (");
     const std::string_view first = std::string_view(upper).substr(0, wordEnd);
     for (const auto& w : kTypeWords) {

@@ -44,7 +44,7 @@ namespace dao {
 
 // Error numbers the callers distinguish.
 namespace err {
-inline constexpr int FileNotFound = 3024;      // "Could not find file"
+inline constexpr int FileNotFound = 3024;  // "Could not find file"
 inline constexpr int DataTypeConversion = 3421;
 inline constexpr int NumericOverflow = 3349;
 inline constexpr int FieldTooSmall = 3163;     // text longer than the field's size
@@ -79,7 +79,7 @@ inline constexpr int InvalidUseOfNull = 94;
 inline constexpr int kDefaultTextSize = 255;
 
 class Error : public std::runtime_error {
-public:
+  public:
     Error(int number, std::string description, std::string field = {});
     // The engine's own description of `number`; `detail` fills its name slot
     // (a file, a function, an expression).
@@ -88,7 +88,7 @@ public:
     const std::string& description() const noexcept { return description_; }
     const std::string& field() const noexcept { return field_; }
 
-private:
+  private:
     int number_;
     std::string description_;
     std::string field_;
@@ -107,7 +107,7 @@ enum class FieldType : int {
 
 // A value read from or written to a column: Null or one typed value.
 class Value {
-public:
+  public:
     using Storage = std::variant<std::monostate, bool, std::int16_t, std::int32_t, double,
                                  platform::DateTime, std::string>;
 
@@ -138,7 +138,7 @@ public:
 
     friend bool operator==(const Value&, const Value&) = default;
 
-private:
+  private:
     Storage v_;
 };
 
@@ -148,7 +148,7 @@ class Recordset;
 // A column of the current row of a recordset: read it, or assign to it
 // between AddNew/Edit and Update.
 class FieldRef {
-public:
+  public:
     Value value() const;
     operator Value() const { return value(); }
     FieldRef& operator=(const Value& v);
@@ -156,7 +156,7 @@ public:
     FieldRef(const FieldRef&) = default;
     std::string name() const;
 
-private:
+  private:
     friend class Recordset;
     FieldRef(Recordset& rs, int index) : rs_(&rs), index_(index) {}
     Recordset* rs_;
@@ -164,7 +164,7 @@ private:
 };
 
 class Recordset {
-public:
+  public:
     Recordset();
     ~Recordset();
     Recordset(Recordset&&) noexcept;
@@ -218,7 +218,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     friend class Database;
     friend class FieldRef;
     explicit Recordset(std::unique_ptr<Impl> impl);
@@ -246,12 +246,12 @@ struct IndexDef {
 // object once appended, so that properties set after Append (as
 // AllowZeroLength) reach the table created by TableDefs().Append.
 class TableDef {
-public:
+  public:
     explicit TableDef(std::string name) : Name(std::move(name)) {}
     FieldDef& CreateField(std::string name, FieldType type, int size = 0);
 
     class FieldCollection {
-    public:
+      public:
         // 3191 when the table already has a field of that name.
         void Append(FieldDef& f);
         FieldDef& operator()(std::string_view name);  // 3265 when missing
@@ -259,7 +259,7 @@ public:
         FieldDef& operator[](std::size_t i) { return *items_.at(i); }
         const FieldDef& operator[](std::size_t i) const { return *items_.at(i); }
 
-    private:
+      private:
         friend class TableDef;
         std::vector<std::shared_ptr<FieldDef>> items_;
         const std::vector<std::shared_ptr<FieldDef>>* created_ = nullptr;
@@ -279,12 +279,12 @@ public:
     TableDef(const TableDef& other);
     TableDef& operator=(const TableDef& other);
 
-private:
+  private:
     std::vector<std::shared_ptr<FieldDef>> created_;
 };
 
 class Database {
-public:
+  public:
     Database();
     ~Database();
     Database(Database&&) noexcept;
@@ -317,7 +317,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     friend class DBEngine;
     friend class Recordset;
     explicit Database(std::shared_ptr<Impl> impl);
@@ -325,7 +325,7 @@ private:
 };
 
 class Workspace {
-public:
+  public:
     // Number of databases opened through this workspace and not yet closed.
     int DatabasesCount() const;
     // Closes every database still open through this workspace.
@@ -334,13 +334,13 @@ public:
     struct Impl;
     explicit Workspace(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-private:
+  private:
     friend class DBEngine;
     std::shared_ptr<Impl> impl_;
 };
 
 class DBEngine {
-public:
+  public:
     DBEngine();
     ~DBEngine();
     DBEngine(const DBEngine&) = delete;
@@ -354,7 +354,7 @@ public:
     Database CreateDatabase(const std::string& path, std::string_view locale, int options = 0);
     Workspace& Workspaces(int index);
 
-private:
+  private:
     Database Register(std::shared_ptr<Database::Impl> impl);
     std::unique_ptr<Workspace> workspace_;
 };

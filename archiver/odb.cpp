@@ -297,10 +297,14 @@ void CrearBaseHistorico(const std::string& ruta) {
     // The archive is built under a provisional name and takes its own name
     // only once its tables exist, so that a run killed half-way never leaves
     // an archive without tables behind.
-    const std::filesystem::path provisional = ruta + ".nueva";
-    std::error_code ignorado;
-    std::filesystem::remove(provisional, ignorado);
-    dao::Database db = Motor().CreateDatabase(provisional.string(), kIdiomaGeneral, kFormatoJet4);
+    const std::string provisional = ruta + ".nueva";
+    for (const char* resto : {"", "-wal", "-shm", "-journal"}) {
+        // What a killed run left of its provisional archive, journal included:
+        // a stale journal must never be replayed into the new file.
+        std::error_code ignorado;
+        std::filesystem::remove(provisional + resto, ignorado);
+    }
+    dao::Database db = Motor().CreateDatabase(provisional, kIdiomaGeneral, kFormatoJet4);
     std::string fallo;
     try {
         CrearTablaCabecera(db);

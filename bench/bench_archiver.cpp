@@ -17,6 +17,7 @@
 #include "archiver/odb.h"
 #include "archiver/proc.h"
 #include "archiver/var.h"
+#include "host/HostSchema.h"
 #include "platform/Clock.h"
 #include "platform/Process.h"
 
@@ -27,7 +28,9 @@ namespace fs = std::filesystem;
 constexpr int kMonths = 24;  // January 2022 to December 2023
 
 int RowCount() {
-    return std::getenv("QUILLORA_BENCH_SMALL") != nullptr ? 20000 : (std::getenv("ROWS") ? std::atoi(std::getenv("ROWS")) : 1000000);
+    return std::getenv("QUILLORA_BENCH_SMALL") != nullptr
+               ? 20000
+               : (std::getenv("ROWS") ? std::atoi(std::getenv("ROWS")) : 1000000);
 }
 
 void Check(int rc, sqlite3* db) {
@@ -204,7 +207,7 @@ void BM_ArchiveTicketLines(benchmark::State& state) {
         fs::temp_directory_path() / ("bench-archiver-" + std::to_string(::getpid()));
     fs::create_directories(base);
     const fs::path original = base / "original.mdb";
-    archiver::CrearBaseHistorico(original.string());  // interim host tables
+    host::CreateHostDatabase(original.string());
     FillTickets(original, RowCount());
     double archiverSeconds = 0;
     double shellSeconds = 0;

@@ -92,7 +92,8 @@ TEST_F(ArchiveDatabaseTest, TextFieldsTakeTheirSizesAndEmptyTextRule) {
 }
 
 TEST_F(ArchiveDatabaseTest, FailingRowEndsTheGroupAndKeepsTheRowsBeforeIt) {
-    for (const char* dpt : {"1", "2", "12345", "4"}) {
+    MakeNarrowArchive("202002");
+    for (const char* dpt : {"1", "2", "123", "4"}) {
         Insert("tickets", {{"NUME", std::string("L") + dpt}, {"DPT", dpt}});
     }
     EXPECT_EQ(Copy("202001", "tickets", 1, 1), 0);

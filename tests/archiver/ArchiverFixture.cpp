@@ -5,68 +5,10 @@
 #include "archiver/boot.h"
 #include "archiver/odb.h"
 #include "archiver/var.h"
+#include "host/HostSchema.h"
 #include "platform/TextFile.h"
 
 namespace archivertest {
-
-namespace {
-
-// Interim host database until the host's own schema helper is in.
-void CreateHost(const std::string& path) {
-    dao::DBEngine engine;
-    dao::Database db = engine.CreateDatabase(path, ";LANGID=0x0409;CP=1252;COUNTRY=0", 64);
-    archiver::CrearTablaCabecera(db);
-    archiver::CrearTablaTickets(db);
-    archiver::CrearTablasTotales(db);
-    archiver::CrearTablaGtInfVen(db);
-    archiver::CrearTablaCliente(db);
-    using T = dao::FieldType;
-    const std::vector<std::pair<const char*, std::vector<std::pair<std::string, T>>>> tables = {
-        {"gthora",
-         {{"FECHA", T::Date},
-          {"HORA", T::Text},
-          {"SECCION", T::Long},
-          {"EQUIPO", T::Long},
-          {"VENDEDOR", T::Long},
-          {"TIQUET", T::Long},
-          {"OPERACIONES", T::Long},
-          {"OPERACIONES_CAN", T::Long},
-          {"OPERACIONES_NEG", T::Long},
-          {"IMPORTE", T::Double},
-          {"IMPORTE_CAN", T::Double},
-          {"IMPORTE_NEG", T::Double},
-          {"PESO", T::Double},
-          {"PESO_CAN", T::Double},
-          {"PESO_NEG", T::Double},
-          {"UNIDADES", T::Long},
-          {"UNIDADES_CAN", T::Long},
-          {"UNIDADES_NEG", T::Long}}},
-        {"GTVacuno",
-         {{"Ficha", T::Double},
-          {"LNumOperaciones", T::Double},
-          {"LNumUnidades", T::Double},
-          {"LImporte", T::Double},
-          {"LPeso", T::Double},
-          {"VNumOperaciones", T::Double},
-          {"VNumUnidades", T::Double},
-          {"VImporte", T::Double},
-          {"VPeso", T::Double},
-          {"Bloqueo", T::Boolean},
-          {"Total", T::Boolean},
-          {"FECHA", T::Date}}}};
-    for (const auto& [name, fields] : tables) {
-        dao::TableDef td = db.CreateTableDef(name);
-        for (const auto& [field, type] : fields) {
-            dao::FieldDef& f = td.CreateField(field, type);
-            f.AllowZeroLength = true;
-            td.Fields.Append(f);
-        }
-        db.TableDefs().Append(td);
-    }
-    db.Close();
-}
-
-}  // namespace
 
 platform::DateTime Date(int year, int month, int day, int hour, int minute, int second) {
     return platform::DateTime{year, month, day, hour, minute, second};
@@ -79,7 +21,7 @@ void ArchiverTest::SetUp() {
     std::filesystem::create_directories(hostDir);
     hostPath = hostDir / "host.mdb";
     iniPath = hostDir / "sarnowvesk.ini";
-    CreateHost(hostPath.string());
+    host::CreateHostDatabase(hostPath.string());
     ::setenv("TREZZOVESK_DIR", programDir.c_str(), 1);
     archiver::Variables().Reloj = &clock;
     ui::SetCurrentDialogs(&dialogs);
@@ -126,16 +68,18 @@ void ArchiverTest::Run(const std::string& mode, const std::string& conVacuno,
     archiver::Main();
 }
 
-void ArchiverTest::Insert(const std::filesystem::path& db, const std::string& table,
-                          const Row& row) {
+void ArchiverTest::InsertAll(const std::filesystem::path& db, const std::string& table,
+                             const std::vector<Row>& rows) {
     dao::DBEngine engine;
     dao::Database database = engine.OpenDatabase(db.string());
     dao::Recordset rs = database.OpenRecordset("SELECT * FROM " + table);
-    rs.AddNew();
-    for (const auto& [name, value] : row) {
-        rs.Fields(name) = value;
+    for (const Row& row : rows) {
+        rs.AddNew();
+        for (const auto& [name, value] : row) {
+            rs.Fields(name) = value;
+        }
+        rs.Update();
     }
-    rs.Update();
     rs.Close();
     database.Close();
 }
@@ -153,6 +97,16 @@ std::vector<std::string> ArchiverTest::Column(const std::filesystem::path& db,
     rs.Close();
     database.Close();
     return values;
+}
+
+void ArchiverTest::MakeNarrowArchive(const std::string& yyyymm) {
+    std::filesystem::create_directories(hostDir / "S");
+    archiver::Variables().DirBD = hostDir.string();
+    archiver::CrearBaseHistorico(Archive(yyyymm).string());
+    dao::DBEngine engine;
+    dao::Database archive = engine.OpenDatabase(Archive(yyyymm).string());
+    archive.Execute("alter table tickets alter column DPT TEXT(2)");
+    archive.Close();
 }
 
 std::vector<std::string> ArchiverTest::RunLog() const {

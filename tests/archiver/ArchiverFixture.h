@@ -41,7 +41,11 @@ class ArchiverTest : public ::testing::Test {
              const std::string& diasHistorico = "");
 
     void Insert(const std::string& table, const Row& row) { Insert(hostPath, table, row); }
-    static void Insert(const std::filesystem::path& db, const std::string& table, const Row& row);
+    static void Insert(const std::filesystem::path& db, const std::string& table, const Row& row) {
+        InsertAll(db, table, {row});
+    }
+    static void InsertAll(const std::filesystem::path& db, const std::string& table,
+                          const std::vector<Row>& rows);
     // Values of `column` of every row of `table`, in rowid-free "ORDER BY column" order.
     static std::vector<std::string> Column(const std::filesystem::path& db,
                                            const std::string& table, const std::string& column);
@@ -52,6 +56,9 @@ class ArchiverTest : public ::testing::Test {
         return hostDir / "S" / (yyyymm + ".mdb");
     }
     std::vector<std::string> RunLog() const;
+    // An archive as an older version made it: every table, but the ticket
+    // lines' DPT of two characters only.
+    void MakeNarrowArchive(const std::string& yyyymm);
 
     testsupport::TempDir temp;
     std::filesystem::path programDir;

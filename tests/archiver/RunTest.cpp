@@ -142,10 +142,12 @@ TEST_F(RunTest, CustomersGoToTheLatestMonthOfTheLastStepWithRows) {
     Insert(Archive("202311"), "cliente", {{"cod_cli", 999.0}, {"nom_cli", "antiguo"}});
     Insert("tickets", {{"NUME", "L3"}, {"D_FECHA", Date(2023, 11, 6)}});
     Names customers;
+    std::vector<Row> rows;
     for (int i = 1; i <= 250; ++i) {
         customers.push_back("cliente " + std::to_string(1000 + i));
-        Insert("cliente", {{"cod_cli", static_cast<double>(i)}, {"nom_cli", customers.back()}});
+        rows.push_back({{"cod_cli", static_cast<double>(i)}, {"nom_cli", customers.back()}});
     }
+    InsertAll(hostPath, "cliente", rows);
     Run();
     EXPECT_EQ(Column(Archive("202311"), "cliente", "nom_cli"), customers);
     EXPECT_TRUE(Column(Archive("202402"), "cliente", "nom_cli").empty());
@@ -172,8 +174,9 @@ TEST_F(RunTest, FailedCopyKeepsTheWholeStepWhileLaterStepsRun) {
     Insert("gthora", {{"HORA", "09"}, {"FECHA", Date(2023, 1, 5)}});
     Insert("gthora", {{"HORA", ""}, {"FECHA", Date(2023, 2, 5)}});
     Insert("gthora", {{"HORA", "11"}, {"FECHA", Date(2023, 2, 6)}});
+    MakeNarrowArchive("202305");
     Insert("tickets", {{"NUME", "L1"}, {"DPT", "1234"}, {"D_FECHA", Date(2023, 4, 1)}});
-    Insert("tickets", {{"NUME", "L2"}, {"DPT", "12345"}, {"D_FECHA", Date(2023, 5, 1)}});
+    Insert("tickets", {{"NUME", "L2"}, {"DPT", "123"}, {"D_FECHA", Date(2023, 5, 1)}});
     Insert("tickets", {{"NUME", "L3"}, {"DPT", "1"}, {"D_FECHA", Date(2023, 6, 1)}});
     Insert("gtsecs", {{"txt_fam", "S1"}, {"fecha", Date(2023, 7, 1)}});
     Insert("cliente", {{"cod_cli", 1.0}, {"nom_cli", "uno"}});

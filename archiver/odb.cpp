@@ -306,6 +306,7 @@ void CrearBaseHistorico(const std::string& ruta) {
     }
     dao::Database db = Motor().CreateDatabase(provisional, kIdiomaGeneral, kFormatoJet4);
     std::string fallo;
+    db.BeginTrans();  // one write of the new file for all its tables
     try {
         CrearTablaCabecera(db);
         CrearTablaTickets(db);
@@ -319,6 +320,7 @@ void CrearBaseHistorico(const std::string& ruta) {
     } catch (const dao::Error& error) {
         fallo = error.description();
     }
+    db.CommitTrans();  // the tables built before a failure stay
     db.Close();
     std::filesystem::rename(provisional, ruta);
     if (!fallo.empty()) {

@@ -21,6 +21,8 @@ constexpr std::array kPasos{
 };
 
 constexpr std::int16_t kPasoVacuno = 11;
+// Host rows read at once while a step walks its rows.
+constexpr long kFilasPorLectura = 500;
 constexpr platform::DateTime kPrimeraFecha{2000, 1, 1, 0, 0, 0};
 
 // A date literal of the engine: #mm/dd/yyyy# without the "#".
@@ -80,6 +82,7 @@ PasoEnCurso::PasoEnCurso(dao::Database& host, const PasoHistorico& paso,
 
 void PasoEnCurso::Copiar() {
     dao::Recordset rs = host_.OpenRecordset(consulta_);
+    rs.SetCacheSize(kFilasPorLectura);
     if (!rs.IsEOF()) {
         if (EsClientes()) {
             CopiarClientes(rs);
@@ -132,32 +135,31 @@ void PasoEnCurso::RegistrarYBorrar() {
     registro.WriteLine(consulta_);
     dao::Recordset rs = host_.OpenRecordset(consulta_);
     const std::int32_t filas = ContarFilas(rs);
-    rs.Close();
     if (filas > 0) {
         registro.WriteLine("número de registros:" + platform::FormatNumber(filas, "000000"));
         if (clientesOmitidos_) {
             registro.WriteLine("tabla cliente no copiada: ningún mes archivado en esta ejecución");
         }
         if (!EsClientes() && !fallo_) {
-            BorrarCopiados();
+            BorrarCopiados(rs);
         }
     }
+    rs.Close();
     registro.Close();
 }
 
 // Deletes the rows this step copied, and only those, in one transaction:
-// either all of them leave the host or none does.
-void PasoEnCurso::BorrarCopiados() {
+// either all of them leave the host or none does. Rows of the result set
+// that were not copied arrived after the copy and stay.
+void PasoEnCurso::BorrarCopiados(dao::Recordset& rs) {
     std::sort(copiados_.begin(), copiados_.end());
     host_.BeginTrans();
     try {
-        dao::Recordset rs = host_.OpenRecordset(consulta_);
-        for (; !rs.IsEOF(); rs.MoveNext()) {
+        for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
             if (std::binary_search(copiados_.begin(), copiados_.end(), rs.RowKey())) {
                 rs.Delete();
             }
         }
-        rs.Close();
         host_.CommitTrans();
     } catch (...) {
         host_.Rollback();

@@ -62,7 +62,7 @@ class PasoEnCurso {
     bool EsClientes() const { return paso_.columnaFecha.empty(); }
     std::vector<Grupo> FormarGrupos(dao::Recordset& rs);
     void CopiarClientes(dao::Recordset& rs);
-    void BorrarCopiados();
+    void BorrarCopiados(dao::Recordset& rs);
 
     dao::Database& host_;
     const PasoHistorico& paso_;

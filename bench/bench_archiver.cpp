@@ -173,15 +173,33 @@ double RunArchiver(const Copy& copy) {
     return seconds;
 }
 
-// The same move by the shell, into archives made beforehand with the same
-// tables (their creation is not timed).
+// The declaration of the archive's ticket-line table, as the archiver makes it.
+std::string TicketsDeclaration(const fs::path& dir) {
+    archiver::Variables().DirBD = dir.string();
+    const std::string sample = archiver::RutaArchivo("muestra");
+    archiver::CrearBaseHistorico(sample);
+    sqlite3* db = nullptr;
+    Check(sqlite3_open(sample.c_str(), &db), db);
+    sqlite3_stmt* q = nullptr;
+    Check(sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE name = 'tickets'", -1, &q,
+                             nullptr),
+          db);
+    Check(sqlite3_step(q), db);
+    std::string sql = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+    fs::remove(sample);
+    return sql.replace(sql.find("TABLE ") + 6, 0, "a.");
+}
+
+// The same move by the shell: each month's archive made with the archiver's
+// ticket-line table, filled by INSERT ... SELECT, then one DELETE.
 double RunShell(const Copy& copy) {
-    archiver::Variables().DirBD = copy.dir.string();
+    const std::string create = TicketsDeclaration(copy.dir);
     std::string script;
     for (int m = 0; m < kMonths; ++m) {
-        archiver::CrearBaseHistorico(archiver::RutaArchivo(Month(m)));
-        script += "ATTACH '" + archiver::RutaArchivo(Month(m)) + "' AS a; BEGIN; " +
-                  "INSERT INTO a.tickets SELECT DATE, HOUR, NUMBAL, VENDOR, NUME, NUMLIN, SECC, "
+        script += "ATTACH '" + archiver::RutaArchivo(Month(m)) + "' AS a; BEGIN; " + create +
+                  "; INSERT INTO a.tickets SELECT DATE, HOUR, NUMBAL, VENDOR, NUME, NUMLIN, SECC, "
                   "PLU, CODE, ITEM, VAR, PRICE, AMOUNT, WEIGHT, UNITS, STPETIC, CODI_PES, LINCAN, "
                   "IVA, TYPTIC, RESERV1, RESERV2, RESERV3, TIPOPAGO, d_fecha, d_hora, numlote, "
                   "cliente, DPT, importe_bruto, factura, porcentaje, clienteT FROM main.tickets "

@@ -13,6 +13,10 @@
 
 namespace dao {
 
+// BEGIN IMMEDIATE, failing at once with 3260 while another connection
+// holds the write lock.
+void TakeWriteLock(sqlite::Connection& conn);
+
 struct Workspace::Impl {
     std::vector<std::weak_ptr<Database::Impl>> databases;
 };
@@ -80,6 +84,7 @@ struct Recordset::Impl {
     bool loaded = false;  // `current` holds the stored values of the row at `pos`
     bool gone = false;    // the row at `pos` no longer exists
     std::vector<Value> current;
+    unsigned readVersion = 0;  // the file's data version when `current` was read
 
     EditMode mode = EditMode::None;
     bool holdsLock = false;

@@ -163,6 +163,7 @@ bool Recordset::Impl::FetchRow(std::int64_t key, std::vector<Value>& into) {
     for (std::size_t i = 0; i < columns.size(); ++i) {
         into[i] = ReadColumn(q->get(), static_cast<int>(i), &columns[i]);
     }
+    readVersion = db->conn->DataVersion();
     return true;
 }
 
@@ -396,10 +397,14 @@ void Recordset::FindFirst(std::string_view criterion, const std::vector<Value>& 
     Impl& rs = Open(impl_);
     rs.Leave();
     std::size_t found = kNone;
+    std::vector<Value> row;  // the found row's values when read with it
     if (rs.dynaset) {
         const jet::Translation t = jet::TranslateExpression(criterion, params, true);
-        const std::string sql = "SELECT rowid FROM " + QuoteName(rs.table->name) + " WHERE (" +
-                                t.sql + ")" + KeyOrder(rs.orderBy);
+        // The row's columns come with its key, so that the found row needs
+        // no second read.
+        const std::string sql = "SELECT rowid, " + ColumnList(rs) + " FROM " +
+                                QuoteName(rs.table->name) + " WHERE (" + t.sql + ")" +
+                                KeyOrder(rs.orderBy);
         if (rs.positionOf.size() != rs.keys.size()) {
             rs.positionOf.clear();
             rs.positionOf.reserve(rs.keys.size());
@@ -419,6 +424,11 @@ void Recordset::FindFirst(std::string_view criterion, const std::vector<Value>& 
             }
             if (it->second < rs.openedKeys) {
                 found = it->second;
+                row.resize(rs.columns.size());
+                for (std::size_t i = 0; i < rs.columns.size(); ++i) {
+                    row[i] = ReadColumn(q->get(), static_cast<int>(i + 1), &rs.columns[i]);
+                }
+                rs.readVersion = rs.db->conn->DataVersion();
                 break;
             }
             found = std::min(found, it->second);
@@ -446,6 +456,10 @@ void Recordset::FindFirst(std::string_view criterion, const std::vector<Value>& 
     rs.noMatch = found == kNone;
     if (!rs.noMatch) {
         rs.GoTo(found);
+        if (!row.empty()) {
+            rs.current = std::move(row);
+            rs.loaded = true;
+        }
     }
 }
 
@@ -529,6 +543,13 @@ void Recordset::Edit() {
     const bool wasRead = rs.loaded && !rs.gone;
     rs.db->AcquireWriteLock();
     rs.holdsLock = true;
+    if (wasRead && rs.db->conn->DataVersion() == rs.readVersion) {
+        // Nothing was written to the file since the row was read.
+        rs.buffer = rs.current;
+        rs.dirty.assign(rs.columns.size(), false);
+        rs.mode = EditMode::Edit;
+        return;
+    }
     std::vector<Value> stored;
     if (!rs.FetchRow(rs.keys[rs.pos], stored)) {
         rs.gone = true;

@@ -57,6 +57,21 @@ class StatementUse {
     Statement& s_;
 };
 
+class Connection;
+
+// Marks the statements run in its lifetime as attempts to take the write
+// lock.
+class WriteLockAttempt {
+  public:
+    explicit WriteLockAttempt(Connection& c);
+    ~WriteLockAttempt();
+    WriteLockAttempt(const WriteLockAttempt&) = delete;
+    WriteLockAttempt& operator=(const WriteLockAttempt&) = delete;
+
+  private:
+    Connection& c_;
+};
+
 // One connection with its cache of prepared statements.
 class Connection {
   public:
@@ -69,13 +84,31 @@ class Connection {
     // A statement prepared once per connection and text.
     Statement& Cached(const std::string& sql);
     void Exec(std::string_view sql);
+    // Runs one statement through the cache (BEGIN, COMMIT and the like).
+    void Run(const std::string& sql);
     bool InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
     std::int64_t LastInsertRowid() const { return sqlite3_last_insert_rowid(db_); }
     int Changes() const { return sqlite3_changes(db_); }
+    // Changes whenever the file is modified, by this or another connection,
+    // as of the last transaction this connection began.
+    unsigned DataVersion() const {
+        unsigned version = 0;
+        sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+        return version;
+    }
     void ClearCache() { cache_.clear(); }
 
+    // While set, a lock held by another connection fails the statement at
+    // once (SQLITE_BUSY, error 3260): taking the write lock never waits.
+    // Otherwise (reads) a short wait rides out the moments in which another
+    // connection recovers or checkpoints the journal.
+    void SetTakingWriteLock(bool on) { takingWriteLock_ = on; }
+
   private:
+    static int OnBusy(void* self, int tries);
+
     sqlite3* db_ = nullptr;
+    bool takingWriteLock_ = false;
     std::unordered_map<std::string, std::unique_ptr<Statement>> cache_;
 };
 

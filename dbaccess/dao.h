@@ -163,6 +163,14 @@ class FieldRef {
     int index_;
 };
 
+// A recordset over one table ("select * from t where ... order by ...",
+// "select a, b from t ...") is a dynaset: its row keys are fixed when it
+// opens, each row is read when it is visited, rows added through it join at
+// its end, and a row deleted meanwhile by another connection gives 3167 when
+// it is read or edited. Any other select (aggregates, distinct, grouping) is
+// a read-only snapshot read at open. RecordCount is always exact (which also
+// satisfies "0 when empty, at least 1 otherwise" before MoveLast). A move,
+// FindFirst or Close during AddNew/Edit drops the pending changes.
 class Recordset {
   public:
     Recordset();

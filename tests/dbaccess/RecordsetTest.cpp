@@ -104,6 +104,14 @@ TEST_F(RecordsetTest, AddedRowsJoinAtTheEndAndTheCurrentRowStays) {
     rs.FindFirst("codigo = 5");
     EXPECT_FALSE(rs.NoMatch());
     EXPECT_EQ(rs.Get("codigo").asInt32(), 5);
+    rs.AddNew();
+    rs.Fields("codigo") = 20;
+    rs.Fields("des_plu1") = "added";
+    rs.Update();
+    rs.FindFirst("codigo = 20");  // the row read at open comes first
+    EXPECT_EQ(rs.Get("des_plu1"), Value("item 20"));
+    rs.FindFirst("des_plu1 = 'added'");
+    EXPECT_EQ(rs.Get("codigo").asInt32(), 20);
 }
 
 TEST_F(RecordsetTest, DeletedRowsLeaveTheSet) {
@@ -141,6 +149,12 @@ TEST_F(RecordsetTest, RowsDeletedOrChangedByAnotherConnectionRefuseTheEdit) {
     EXPECT_EQ(rs.Get("des_plu1"), Value("by host"));
     rs.Edit();  // the row as it is now can be edited
     rs.CancelUpdate();
+
+    dao::Recordset sameConnection = db.OpenRecordset("select * from articulo where codigo = 30");
+    sameConnection.Edit();
+    sameConnection.Fields("des_plu1") = "by another recordset";
+    sameConnection.Update();
+    EXPECT_EQ(ErrorOf([&] { rs.Edit(); }), dao::err::DataChanged);
 
     other.Execute("delete from articulo where codigo = 30");
     EXPECT_EQ(ErrorOf([&] { rs.Edit(); }), dao::err::RowDeleted);

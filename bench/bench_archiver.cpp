@@ -27,11 +27,7 @@ namespace fs = std::filesystem;
 
 constexpr int kMonths = 24;  // January 2022 to December 2023
 
-int RowCount() {
-    return std::getenv("QUILLORA_BENCH_SMALL") != nullptr
-               ? 20000
-               : (std::getenv("ROWS") ? std::atoi(std::getenv("ROWS")) : 1000000);
-}
+int RowCount() { return std::getenv("QUILLORA_BENCH_SMALL") != nullptr ? 20000 : 1000000; }
 
 void Check(int rc, sqlite3* db) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {

@@ -9,7 +9,7 @@ namespace engine {
 // window implements it. A run without a window uses a do-nothing
 // implementation.
 class VentanaImportacion {
-public:
+  public:
     virtual ~VentanaImportacion() = default;
 
     // Result list ("Lista").

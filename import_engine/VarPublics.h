@@ -1,0 +1,130 @@
+#pragma once
+
+// The control library's shared import state: the import options, the side-file
+// flags, the run state, the item import's mode flags, its shelf-life table, the
+// look-up caches and the item record. There is one copy per thread that uses
+// the library, shared by every control instance created in that thread: a
+// second instance sees what the first one set. Nothing is locked; the state is
+// only ever used from its own thread.
+//
+// When a thread first touches the state every variable is empty, False or 0
+// (so EstadoImportacion reads 0 until a control is created). The control's
+// creation then runs InicializarEstadoControl, which sets the defaults and the
+// side-file flags anew; variables without a default keep what an earlier
+// instance left.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "import_engine/RegistroArticulo.h"
+
+namespace platform {
+class Clock;
+}
+namespace dao {
+class DBEngine;
+}
+
+namespace engine {
+
+class VentanaImportacion;
+
+struct VarPublics {
+    VarPublics();
+
+    // Import options, each written by the control property of the same name.
+    bool RechazarPrecioCero = false;
+    double FactorEuro = 0.0;  // stored only
+    bool MuestraMensajes = false;
+    std::int16_t NumeroDecimales = 0;
+    bool MostrarFormulario = false;
+    bool Euros = false;
+    bool ActivarLog = false;
+    bool No_modWGH = false;
+    std::string FamVacuno;
+    std::string EtiquetaEspecial;
+    std::string PathJWR;   // host data folder: layouts under "\etc\", the process log
+    std::string PathFile;  // folder of the input files
+    std::string PathBase;  // full path of the host database
+    std::string Fichero;   // name of the file to import
+    std::int16_t activarX7COD = 0;
+    std::int16_t Idioma = 0;  // string-table base: 0 Spanish, 1000 English, 2000 Portuguese
+    bool FamFijas = false;    // stored only
+    bool SubFijas = false;    // stored only
+
+    // Side-file flags, probed in the application folder at every control creation.
+    bool ModoTavole = false;
+    bool NoText = false;
+    bool TaraEnGramos = false;  // only ever set to True
+    bool TaraAnulada = false;   // only ever set to True
+    bool ModoTest = false;
+    bool AsigFam = false;
+    bool FamPlu = false;
+    bool ModoRundiel = false;
+    bool ModificaBal = false;
+
+    // Run state. EstadoImportacion: 4 initial or running, 0 done, 1 ended after a
+    // cancel request, 2 cancelled by the window's button, 10 layout missing,
+    // 11 input file missing, 12 side-file importer error, 18 bad layout or data.
+    std::int16_t EstadoImportacion = 0;
+    bool CancelacionSolicitada = false;
+    bool ModoBackground = false;
+    std::string TextoProgreso;
+    bool HayKolvarin = false;
+
+    // Mode flags of the item import, set at the start of every item file.
+    bool ModoAdicional = false;
+    bool ModoBelvento = false;
+
+    // Shelf-life table; rows 0 to NumCaducidades - 1 are valid.
+    std::int16_t NumCaducidades = 0;
+    std::vector<std::int16_t> CadSeccion;
+    std::vector<std::int16_t> CadSubseccion;
+    std::vector<std::int16_t> CadFamilia;
+    std::vector<std::int16_t> CadDias;
+
+    // Look-up caches of the item import. Section cache: entries 0 to
+    // NumSecciones - 1 of the two parallel arrays; item-code cache: entries 0 to
+    // NumCodigos - 1.
+    std::vector<std::int16_t> SeccionesIdent;
+    std::vector<std::int16_t> SeccionesMaquina;
+    std::int16_t NumSecciones = 0;
+    std::vector<std::int32_t> CodigosArticulo;
+    std::int32_t NumCodigos = 0;
+    bool CachesCargadas = false;
+
+    // The item record the field interpreter fills.
+    RegistroArticulo Articulo;
+
+    // The import window, or nullptr when there is none.
+    VentanaImportacion* frmimportar = nullptr;
+
+    // Source of the current date and time (the system's local clock unless a
+    // test puts another one in).
+    const platform::Clock* Reloj = nullptr;
+
+    // This thread's database engine, created on first use.
+    dao::DBEngine& Motor();
+};
+
+// This thread's import state.
+VarPublics& Estado();
+
+// What the creation of a control instance does to the state: the option
+// defaults, EstadoImportacion := 4, the nine side-file probes of the given
+// application folder, activarX7COD := 0.
+void InicializarEstadoControl(VarPublics& estado, const std::filesystem::path& carpetaAplicacion);
+
+// The same on this thread's state and the application folder.
+void InicializarEstadoControl();
+
+// The nine side-file probes, in order, against the given folder.
+void ProbarFicherosLaterales(VarPublics& estado, const std::filesystem::path& carpetaAplicacion);
+
+// The Idioma property: a value above 2000 is stored as 1000.
+void FijarIdioma(VarPublics& estado, std::int16_t lengua);
+void FijarIdioma(std::int16_t lengua);
+
+}  // namespace engine

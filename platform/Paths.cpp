@@ -1,0 +1,189 @@
+#include "platform/Paths.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+#include "platform/FileError.h"
+#include "platform/Utf8.h"
+
+namespace fs = std::filesystem;
+
+namespace platform {
+namespace {
+
+// Any object of this library: its address tells which loaded file holds it.
+const char kLocationMarker = 0;
+
+bool existsNoThrow(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+// The entry of `folder` whose name equals `name` letter case aside; the
+// smallest such name when several differ only in case.
+std::optional<fs::path> matchInFolder(const fs::path& folder, const fs::path& name) {
+    const std::string wanted = UpperCase(name.string());
+    std::optional<std::string> best;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end;
+         !ec && it != end; it.increment(ec)) {
+        const std::string candidate = it->path().filename().string();
+        if (UpperCase(candidate) == wanted && (!best || candidate < *best)) {
+            best = candidate;
+        }
+    }
+    if (!best) {
+        return std::nullopt;
+    }
+    return folder / *best;
+}
+
+int errorNumberOf(const std::error_code& ec, int whenMissing) {
+    if (ec == std::errc::no_such_file_or_directory) {
+        return whenMissing;
+    }
+    if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted) {
+        return FileError::kPermissionDenied;
+    }
+    return FileError::kPathFileAccessError;
+}
+
+fs::path fromEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? fs::path(value) : fs::path();
+}
+
+}  // namespace
+
+fs::path SubPath(const fs::path& base, std::string_view backslashSub) {
+    std::string head = base.string();
+    while (head.size() > 1 && head.back() == '/') {
+        head.pop_back();
+    }
+    std::string tail(backslashSub);
+    for (char& c : tail) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    const std::size_t first = tail.find_first_not_of('/');
+    tail = first == std::string::npos ? std::string() : tail.substr(first);
+    if (tail.empty()) {
+        return base;
+    }
+    return fs::path(head == "/" ? head + tail : head + "/" + tail);
+}
+
+std::optional<fs::path> FindNoCase(const fs::path& path) {
+    if (path.empty()) {
+        return std::nullopt;
+    }
+    if (existsNoThrow(path)) {
+        return path;
+    }
+    fs::path current = path.root_path();
+    for (const fs::path& part : path.relative_path()) {
+        if (part.empty()) {
+            continue;
+        }
+        const fs::path exact = current / part;
+        if (part == "." || part == ".." || existsNoThrow(exact)) {
+            current = exact;
+            continue;
+        }
+        const auto match = matchInFolder(current, part);
+        if (!match) {
+            return std::nullopt;
+        }
+        current = *match;
+    }
+    return current;
+}
+
+fs::path ResolveNoCase(const fs::path& path) {
+    if (auto found = FindNoCase(path)) {
+        return *found;
+    }
+    const fs::path parent = path.parent_path();
+    if (parent.empty() || path.filename().empty()) {
+        return path;
+    }
+    const auto folder = FindNoCase(parent);
+    return folder ? *folder / path.filename() : path;
+}
+
+bool FileExists(const fs::path& path) {
+    const auto found = FindNoCase(path);
+    std::error_code ec;
+    return found && fs::is_regular_file(*found, ec);
+}
+
+bool FolderExists(const fs::path& path) {
+    const auto found = FindNoCase(path);
+    std::error_code ec;
+    return found && fs::is_directory(*found, ec);
+}
+
+void CreateFolder(const fs::path& path) {
+    if (FolderExists(path)) {
+        return;
+    }
+    std::error_code ec;
+    fs::create_directories(ResolveNoCase(path), ec);
+    if (ec) {
+        throw FileError(errorNumberOf(ec, FileError::kPathNotFound), path);
+    }
+}
+
+void CopyFile(const fs::path& from, const fs::path& to) {
+    const auto source = FindNoCase(from);
+    if (!source || !fs::is_regular_file(*source)) {
+        throw FileError(FileError::kFileNotFound, from);
+    }
+    std::error_code ec;
+    fs::copy_file(*source, ResolveNoCase(to), fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        throw FileError(errorNumberOf(ec, FileError::kPathNotFound), to);
+    }
+}
+
+void DeleteFile(const fs::path& path) {
+    const auto found = FindNoCase(path);
+    std::error_code ec;
+    if (!found || fs::is_directory(*found, ec)) {
+        throw FileError(FileError::kFileNotFound, path);
+    }
+    if (!fs::remove(*found, ec) || ec) {
+        throw FileError(errorNumberOf(ec, FileError::kFileNotFound), path);
+    }
+}
+
+fs::path ApplicationFolder() {
+    if (fs::path configured = fromEnvironment("QUILLORA_APP_DIR"); !configured.empty()) {
+        return configured;
+    }
+    Dl_info info{};
+    if (::dladdr(&kLocationMarker, &info) != 0 && info.dli_fname != nullptr) {
+        const fs::path file(info.dli_fname);
+        // The main program may be reported by the name it was started with;
+        // only an absolute name is trusted, else the program file is used.
+        if (file.is_absolute()) {
+            return file.lexically_normal().parent_path();
+        }
+    }
+    std::error_code ec;
+    return fs::read_symlink("/proc/self/exe", ec).parent_path();
+}
+
+fs::path ProgramFolder() {
+    if (fs::path configured = fromEnvironment("TREZZOVESK_DIR"); !configured.empty()) {
+        return configured;
+    }
+    std::error_code ec;
+    return fs::read_symlink("/proc/self/exe", ec).parent_path();
+}
+
+}  // namespace platform

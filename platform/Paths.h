@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace platform {
+
+// The folder `base` followed by a sub-path written with backslashes
+// ("\etc\x.fia"), turned into the platform's separator. The pieces are joined
+// as text: SubPath("/a", "\etc\x.fia") and SubPath("/a/", "etc\x.fia") are
+// both /a/etc/x.fia; an empty base gives the root ("/x.fia").
+std::filesystem::path SubPath(const std::filesystem::path& base, std::string_view backslashSub);
+
+// The existing file or folder whose path matches `path` letter case aside,
+// component by component (an exact match is preferred, then the first match
+// by name), or nothing.
+std::optional<std::filesystem::path> FindNoCase(const std::filesystem::path& path);
+
+// `path` with its existing part resolved letter case aside: the matching file
+// when there is one, else the matching folder followed by the file name. Used
+// to write a file that other code may ask for in another case.
+std::filesystem::path ResolveNoCase(const std::filesystem::path& path);
+
+// True when a regular file matches `path` letter case aside.
+bool FileExists(const std::filesystem::path& path);
+// True when a folder matches `path` letter case aside.
+bool FolderExists(const std::filesystem::path& path);
+
+// Creates the folder and any missing parent; an existing folder is fine.
+void CreateFolder(const std::filesystem::path& path);
+// Copies a file over any existing destination.
+void CopyFile(const std::filesystem::path& from, const std::filesystem::path& to);
+// Deletes a file; a missing file is the error "File not found".
+void DeleteFile(const std::filesystem::path& path);
+
+// The application folder: QUILLORA_APP_DIR when set and not empty, else the
+// folder of the shared library (or program) that holds this code.
+std::filesystem::path ApplicationFolder();
+
+// The folder of the running program: TREZZOVESK_DIR when set and not empty,
+// else the folder of the program file.
+std::filesystem::path ProgramFolder();
+
+}  // namespace platform

@@ -1,0 +1,14 @@
+#include "platform/Sleep.h"
+
+#include <chrono>
+#include <thread>
+
+namespace platform {
+
+void SleepMs(int milliseconds) {
+    if (milliseconds > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,171 @@
+#include "platform/TextFile.h"
+
+#include <cerrno>
+
+#include "platform/CodePage.h"
+#include "platform/Paths.h"
+
+namespace platform {
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+int errorNumberOfErrno(int error, int whenMissing) {
+    switch (error) {
+        case ENOENT:
+            return whenMissing;
+        case EACCES:
+        case EPERM:
+            return FileError::kPermissionDenied;
+        case ENOSPC:
+        case EIO:
+            return FileError::kDeviceIoError;
+        default:
+            return FileError::kPathFileAccessError;
+    }
+}
+
+std::FILE* openForReading(const std::filesystem::path& path) {
+    const auto found = FindNoCase(path);
+    if (!found) {
+        throw FileError(FileError::kFileNotFound, path);
+    }
+    std::error_code ec;
+    if (std::filesystem::is_directory(*found, ec)) {
+        throw FileError(FileError::kPathFileAccessError, path);
+    }
+    std::FILE* file = std::fopen(found->c_str(), "rb");
+    if (file == nullptr) {
+        throw FileError(errorNumberOfErrno(errno, FileError::kFileNotFound), path);
+    }
+    return file;
+}
+
+}  // namespace
+
+TextFileReader::TextFileReader(const std::filesystem::path& path)
+    : path_(path), file_(openForReading(path), &std::fclose), buffer_(kBufferSize) {}
+
+bool TextFileReader::fill() {
+    if (pos_ < end_) {
+        return true;
+    }
+    pos_ = 0;
+    end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_.get());
+    if (end_ == 0 && std::ferror(file_.get()) != 0) {
+        throw FileError(FileError::kDeviceIoError, path_);
+    }
+    return end_ > 0;
+}
+
+int TextFileReader::peekByte() {
+    return fill() ? static_cast<unsigned char>(buffer_[pos_]) : EOF;
+}
+
+int TextFileReader::nextByte() {
+    const int byte = peekByte();
+    if (byte != EOF) {
+        ++pos_;
+    }
+    return byte;
+}
+
+bool TextFileReader::AtEnd() {
+    return peekByte() == EOF;
+}
+
+bool TextFileReader::ReadRawLine(std::string& bytes) {
+    bytes.clear();
+    if (AtEnd()) {
+        return false;
+    }
+    while (fill()) {
+        const char* begin = buffer_.data() + pos_;
+        const char* end = buffer_.data() + end_;
+        const char* stop = begin;
+        while (stop != end && *stop != '\r' && *stop != '\n') {
+            ++stop;
+        }
+        bytes.append(begin, stop);
+        pos_ += static_cast<std::size_t>(stop - begin);
+        if (stop != end) {
+            if (nextByte() == '\r' && peekByte() == '\n') {
+                ++pos_;
+            }
+            return true;
+        }
+    }
+    return true;
+}
+
+bool TextFileReader::ReadLine(std::string& utf8Line) {
+    if (!ReadRawLine(utf8Line)) {
+        return false;
+    }
+    utf8Line = Cp1252ToUtf8(utf8Line);
+    return true;
+}
+
+TextFileWriter::TextFileWriter(const std::filesystem::path& path, Mode mode)
+    : path_(path),
+      file_(std::fopen(ResolveNoCase(path).c_str(), mode == Mode::Append ? "ab" : "wb")) {
+    if (file_ == nullptr) {
+        throw FileError(errorNumberOfErrno(errno, FileError::kPathNotFound), path);
+    }
+}
+
+TextFileWriter::~TextFileWriter() {
+    if (file_ != nullptr) {
+        std::fclose(file_);
+    }
+}
+
+void TextFileWriter::put(std::string_view bytes) {
+    if (file_ == nullptr) {
+        throw FileError(FileError::kPathFileAccessError, path_);
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+        throw FileError(errorNumberOfErrno(errno, FileError::kDeviceIoError), path_);
+    }
+}
+
+void TextFileWriter::Write(std::string_view utf8) {
+    put(Utf8ToCp1252(utf8));
+}
+
+void TextFileWriter::WriteLine(std::string_view utf8) {
+    Write(utf8);
+    put("\r\n");
+}
+
+void TextFileWriter::Close() {
+    if (file_ == nullptr) {
+        return;
+    }
+    std::FILE* file = file_;
+    file_ = nullptr;
+    const bool flushed = std::fflush(file) == 0;
+    const int flushError = errno;
+    if (std::fclose(file) != 0 || !flushed) {
+        throw FileError(errorNumberOfErrno(flushed ? errno : flushError, FileError::kDeviceIoError),
+                        path_);
+    }
+}
+
+std::vector<std::string> ReadAllLines(const std::filesystem::path& path) {
+    TextFileReader reader(path);
+    std::vector<std::string> lines;
+    std::string line;
+    while (reader.ReadLine(line)) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+void AppendLine(const std::filesystem::path& path, std::string_view utf8) {
+    TextFileWriter writer(path, TextFileWriter::Mode::Append);
+    writer.WriteLine(utf8);
+    writer.Close();
+}
+
+}  // namespace platform

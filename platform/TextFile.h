@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/FileError.h"
+
+namespace platform {
+
+// Reads a text file in Windows-1252 as UTF-8 lines. A line ends at CR LF, at
+// a lone CR or at a lone LF; the line end is not part of the line. A last
+// line without a line end is still a line; a file that ends with a line end
+// has no empty line after it. The file is found letter case aside.
+class TextFileReader {
+  public:
+    // Throws FileError ("File not found" when no file matches).
+    explicit TextFileReader(const std::filesystem::path& path);
+
+    // The next line, converted; false at the end of the file.
+    bool ReadLine(std::string& utf8Line);
+    // The next line's bytes as they are in the file.
+    bool ReadRawLine(std::string& bytes);
+    // True when no byte is left.
+    bool AtEnd();
+
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    int peekByte();
+    int nextByte();
+    bool fill();
+
+    std::filesystem::path path_;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_;
+    std::vector<char> buffer_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+};
+
+// Writes UTF-8 text to a file in Windows-1252 (a character the code page
+// cannot hold is written as "?"), lines ending in CR LF. An existing file
+// that matches the name letter case aside is the one written.
+class TextFileWriter {
+  public:
+    enum class Mode { Create, Append };
+
+    // Throws FileError when the file cannot be opened.
+    TextFileWriter(const std::filesystem::path& path, Mode mode);
+    ~TextFileWriter();
+    TextFileWriter(const TextFileWriter&) = delete;
+    TextFileWriter& operator=(const TextFileWriter&) = delete;
+
+    void Write(std::string_view utf8);
+    void WriteLine(std::string_view utf8);
+    // Flushes and closes; throws FileError when the data could not be written.
+    void Close();
+
+  private:
+    void put(std::string_view bytes);
+
+    std::filesystem::path path_;
+    std::FILE* file_;
+};
+
+// Every line of a file, as TextFileReader reads them.
+std::vector<std::string> ReadAllLines(const std::filesystem::path& path);
+
+// Opens the file for appending (creating it), writes one line and closes it.
+void AppendLine(const std::filesystem::path& path, std::string_view utf8);
+
+}  // namespace platform

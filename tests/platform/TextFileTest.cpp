@@ -1,0 +1,109 @@
+#include "platform/TextFile.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "tests/support/TempDir.h"
+
+using namespace platform;
+using testsupport::readBytes;
+using testsupport::TempDir;
+using testsupport::writeBytes;
+
+namespace {
+
+std::optional<int> fileErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const FileError& e) {
+        return e.number();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+TEST(TextFile, LinesEndAtCrLfLoneCrOrLoneLf) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"crlf", "a\r\nb\r\n", {"a", "b"}},
+        {"lf", "a\nb\n", {"a", "b"}},
+        {"cr", "a\rb\r", {"a", "b"}},
+        {"mixed", "a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+        {"no final end", "last", {"last"}},
+        {"empty lines", "\r\n\n\r\r\n", {"", "", "", ""}},
+        {"lf cr is two ends", "a\n\rb", {"a", "", "b"}},
+        {"empty file", "", {}},
+        {"code page",
+         "\x80 ma\xF1"
+         "ana\r\n",
+         {"€ mañana"}},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        writeBytes(dir / "in.txt", c.bytes);
+        EXPECT_EQ(ReadAllLines(dir / "in.txt"), c.lines) << c.name;
+    }
+}
+
+TEST(TextFile, LineEndsSplitAcrossTheReadBufferAreOneEnd) {
+    TempDir dir;
+    const std::string first(64 * 1024 - 1, 'x');
+    writeBytes(dir / "big.txt", first + "\r\n" + "tail");
+    TextFileReader reader(dir / "big.txt");
+    std::string line;
+    ASSERT_TRUE(reader.ReadLine(line));
+    EXPECT_EQ(line, first);
+    ASSERT_TRUE(reader.ReadLine(line));
+    EXPECT_EQ(line, "tail");
+    EXPECT_TRUE(reader.AtEnd());
+    EXPECT_FALSE(reader.ReadLine(line));
+}
+
+TEST(TextFile, WritesWindows1252WithCrLfAndAppends) {
+    TempDir dir;
+    const auto file = dir / "out.txt";
+    {
+        TextFileWriter writer(file, TextFileWriter::Mode::Create);
+        writer.WriteLine("€ año");
+        writer.Write("Δ");
+        writer.WriteLine("\u0081");
+        writer.Close();
+    }
+    AppendLine(file, "más");
+    EXPECT_EQ(readBytes(file), "\x80 a\xF1o\r\n?\x81\r\nm\xE1s\r\n");
+    {
+        TextFileWriter writer(file, TextFileWriter::Mode::Create);
+        writer.WriteLine("new");
+    }
+    EXPECT_EQ(readBytes(file), "new\r\n");
+}
+
+TEST(TextFile, UndefinedBytesSurviveReadAndWrite) {
+    TempDir dir;
+    const std::string bytes = "\x81\x8D\x8F\x90\x9D \x80\xFF";
+    writeBytes(dir / "in.txt", bytes + "\r\n");
+    const auto lines = ReadAllLines(dir / "in.txt");
+    ASSERT_EQ(lines.size(), 1u);
+    AppendLine(dir / "out.txt", lines[0]);
+    EXPECT_EQ(readBytes(dir / "out.txt"), bytes + "\r\n");
+}
+
+TEST(TextFile, FindsFilesLetterCaseAsideAndReportsFailures) {
+    TempDir dir;
+    writeBytes(dir / "Tavole.TAV", "x\n");
+    EXPECT_EQ(ReadAllLines(dir / "TAVOLE.tav"), std::vector<std::string>{"x"});
+    AppendLine(dir / "tavole.tav", "y");
+    EXPECT_EQ(readBytes(dir / "Tavole.TAV"), "x\ny\r\n");
+
+    EXPECT_EQ(fileErrorOf([&] { ReadAllLines(dir / "missing.txt"); }), FileError::kFileNotFound);
+    EXPECT_EQ(fileErrorOf([&] { AppendLine(dir / "no" / "log.txt", "x"); }),
+              FileError::kPathNotFound);
+    EXPECT_EQ(fileErrorOf([&] { ReadAllLines(dir.path()); }), FileError::kPathFileAccessError);
+    EXPECT_STREQ(FileError(FileError::kFileNotFound, "x").what(), "File not found");
+}

@@ -1,5 +1,12 @@
 #include "import_engine/VarPublics.h"
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+
 namespace engine {
 
 namespace {
@@ -9,9 +16,60 @@ constexpr std::int16_t IdiomaMaximo = 2000;
 constexpr std::int16_t EstadoEnCurso = 4;
 constexpr double FactorEuroInicial = 166.386;
 
+enum class Requiere { Alguno, Todos };     // of the probe's files
+enum class Falta { Desactiva, NoCambia };  // what a failed probe does to the flag
+
+// One side-file probe: the flag, the files it looks at in the application
+// folder (an empty name is no file), how they combine and what a failed probe
+// does.
+struct Sonda {
+    bool VarPublics::*flag;
+    std::array<std::string_view, 2> ficheros;
+    Requiere requiere;
+    Falta falta;
+};
+
+constexpr std::array<Sonda, 9> Sondas{{
+    {&VarPublics::ModoTavole, {"\\TAVOLE.TAV"}, Requiere::Alguno, Falta::Desactiva},
+    {&VarPublics::NoText, {"\\NOTEXT.TXT"}, Requiere::Alguno, Falta::Desactiva},
+    {&VarPublics::TaraEnGramos, {"\\kfr.txt"}, Requiere::Alguno, Falta::NoCambia},
+    {&VarPublics::TaraAnulada, {"\\kfrnot.txt"}, Requiere::Alguno, Falta::NoCambia},
+    {&VarPublics::ModoTest, {"\\test.tst"}, Requiere::Alguno, Falta::Desactiva},
+    {&VarPublics::AsigFam, {"\\pelmari.cfg", "\\asigfam.cfg"}, Requiere::Alguno, Falta::Desactiva},
+    {&VarPublics::FamPlu, {"\\famplu.pos"}, Requiere::Alguno, Falta::Desactiva},
+    {&VarPublics::ModoRundiel, {"\\rundiel.imp"}, Requiere::Alguno, Falta::Desactiva},
+    {&VarPublics::ModificaBal,
+     {"\\etc\\modifica.bal.fia", "\\etc\\articulo.bal.fia"},
+     Requiere::Todos,
+     Falta::Desactiva},
+}};
+
+bool Probar(const Sonda& sonda, const std::filesystem::path& carpeta) {
+    const auto existe = [&carpeta](std::string_view fichero) {
+        return !fichero.empty() && platform::FileExists(platform::SubPath(carpeta, fichero));
+    };
+    const auto primero = sonda.ficheros.begin();
+    const auto fin = sonda.ficheros[1].empty() ? primero + 1 : sonda.ficheros.end();
+    return sonda.requiere == Requiere::Todos ? std::all_of(primero, fin, existe)
+                                             : std::any_of(primero, fin, existe);
+}
+
+void AplicarValoresIniciales(VarPublics& e) {
+    e.SubFijas = false;
+    e.FamFijas = false;
+    e.MuestraMensajes = true;
+    e.NumeroDecimales = 0;
+    e.Euros = false;
+    e.Idioma = IdiomaIngles;
+    e.FactorEuro = FactorEuroInicial;
+    e.EstadoImportacion = EstadoEnCurso;
+    e.RechazarPrecioCero = false;
+    e.MostrarFormulario = true;
+}
+
 }  // namespace
 
-VarPublics::VarPublics() = default;
+VarPublics::VarPublics() : Reloj(&platform::SystemClock()) {}
 
 VarPublics& Estado() {
     thread_local VarPublics estado;
@@ -24,6 +82,25 @@ void FijarIdioma(VarPublics& estado, std::int16_t lengua) {
 
 void FijarIdioma(std::int16_t lengua) {
     FijarIdioma(Estado(), lengua);
+}
+
+void ProbarFicherosLaterales(VarPublics& estado, const std::filesystem::path& carpetaAplicacion) {
+    for (const Sonda& sonda : Sondas) {
+        const bool existe = Probar(sonda, carpetaAplicacion);
+        if (existe || sonda.falta == Falta::Desactiva) {
+            estado.*sonda.flag = existe;
+        }
+    }
+}
+
+void InicializarEstadoControl(VarPublics& estado, const std::filesystem::path& carpetaAplicacion) {
+    AplicarValoresIniciales(estado);
+    ProbarFicherosLaterales(estado, carpetaAplicacion);
+    estado.activarX7COD = 0;
+}
+
+void InicializarEstadoControl() {
+    InicializarEstadoControl(Estado(), platform::ApplicationFolder());
 }
 
 }  // namespace engine

@@ -80,7 +80,7 @@ public:
         : db_(db), fila_(fila), e_(Estado()), a_(e_.Articulo), t_(t) {}
 
     Rechazo Ejecutar() {
-        fila_.FindFirst("borrado=false and codigo=" + std::to_string(a_.Codigo));
+        fila_.FindFirst("borrado=? and codigo=?", {false, a_.Codigo});
         if (fila_.NoMatch()) {
             // The item left articulo during the import (the cache still has its
             // code): no other row may be edited, so the line creates it anew.

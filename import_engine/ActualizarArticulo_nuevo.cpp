@@ -140,7 +140,7 @@ Rechazo AltaArticulo(dao::Database& db, dao::Recordset& rsArt, Trabajo& t, bool 
     rsArt.AddNew();
     EdicionEnCurso edicion(rsArt);
     if (anotarCodigo) {
-        AnotarCodigoNuevo(a.Codigo);
+        AgregarCodigo(a.Codigo);
     }
     t.EsAlta = true;
     t.Modificado = true;

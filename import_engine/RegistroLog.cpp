@@ -37,9 +37,15 @@ double PrecioNuevo(const VarPublics& estado, const RegistroArticulo& a) {
 
 const char* TipoVenta(bool esPesado) { return esPesado ? "W" : "U"; }
 
+// The row is added through a recordset that reads no rows: the table only
+// grows, and reading its keys for every line would cost more each day.
+dao::Recordset AbrirParaAnadir(dao::Database& db, const char* tabla) {
+    return db.OpenRecordset(std::string("select * from ") + tabla + " where 1=0");
+}
+
 void GrabarCambioPrecio(dao::Database& db, const VarPublics& estado, const RegistroArticulo& a,
                         const DatosRegistro& d) {
-    dao::Recordset log = db.OpenRecordset("select * from log");
+    dao::Recordset log = AbrirParaAnadir(db, "log");
     log.AddNew();
     log.Fields("Texto") = LineaCambioPrecio(estado, a, d);
     log.Fields("codi_ident") = a.Mostrador;
@@ -59,7 +65,7 @@ void GrabarCambioPrecio(dao::Database& db, const VarPublics& estado, const Regis
 
 void GrabarRechazo(dao::Database& db, const VarPublics& estado, const RegistroArticulo& a,
                    const DatosRegistro& d) {
-    dao::Recordset rechazos = db.OpenRecordset("select * from rechazos");
+    dao::Recordset rechazos = AbrirParaAnadir(db, "rechazos");
     rechazos.AddNew();
     rechazos.Fields("codi_ident") = a.Mostrador;
     rechazos.Fields("codi_sub") = a.Subseccion;

@@ -41,6 +41,21 @@ int daysInMonth(int year, int month) {
     return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
+int windowedYear(int year) {
+    if (year < 0 || year > 99) {
+        return year;
+    }
+    return year < 30 ? 2000 + year : 1900 + year;
+}
+
+DateTime DateSerial(int year, int month, int day) {
+    const std::int64_t months = static_cast<std::int64_t>(windowedYear(year)) * 12 + month - 1;
+    const std::int64_t wholeYears = months >= 0 ? months / 12 : -((-months + 11) / 12);
+    const DateTime first{static_cast<int>(wholeYears),
+                         static_cast<int>(months - wholeYears * 12) + 1, 1};
+    return DateTime::fromDayNumber(first.dayNumber() + day - 1);
+}
+
 bool DateTime::isValid() const {
     return month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month) && hour >= 0 &&
            hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60;

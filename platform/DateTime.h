@@ -35,4 +35,16 @@ struct DateTime {
 
 int daysInMonth(int year, int month);
 
+// A year written with two digits (0 to 99) read through the fixed two-digit
+// year window: 0 to 29 are 2000 to 2029, 30 to 99 are 1930 to 1999. Other
+// years are returned as they are.
+int windowedYear(int year);
+
+// The date of `day` of `month` of `year` at midnight, built the way the
+// original language does: a two-digit year goes through windowedYear, a month
+// out of 1 to 12 rolls into the years around it, a day out of the month's
+// range rolls into the months around it (day 32 of January is 1 February, day
+// 0 is the last day of the month before).
+DateTime DateSerial(int year, int month, int day);
+
 }  // namespace platform

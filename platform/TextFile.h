@@ -50,6 +50,7 @@ class TextFileWriter {
 
     // Throws FileError when the file cannot be opened.
     TextFileWriter(const std::filesystem::path& path, Mode mode);
+    // Closes without reporting errors; Close() reports them.
     ~TextFileWriter();
     TextFileWriter(const TextFileWriter&) = delete;
     TextFileWriter& operator=(const TextFileWriter&) = delete;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "import_engine/VarPublics.h"
+#include "tests/engine/VarPublicsFixture.h"
 
 namespace {
 
@@ -125,11 +126,13 @@ TEST(RegistroArticulo, ResetLeavesTheElementsOutsideItsRanges) {
     EXPECT_TRUE(a.HayBaja);
 }
 
-TEST(RegistroArticulo, ResetWithoutArgumentsWorksOnTheSharedRecord) {
-    engine::Estado().Articulo = Ensuciado();
+using RegistroCompartido = testsupport::EstadoDeHilo;
+
+TEST_F(RegistroCompartido, ResetWithoutArgumentsWorksOnTheSharedRecord) {
+    estado.Articulo = Ensuciado();
     engine::InicializarArticulo();
-    EXPECT_EQ(engine::Estado().Articulo.Precio, -1.0);
-    EXPECT_EQ(engine::Estado().Articulo.OnKey, 1);
+    EXPECT_EQ(estado.Articulo.Precio, -1.0);
+    EXPECT_EQ(estado.Articulo.OnKey, 1);
 }
 
 }  // namespace

@@ -9,11 +9,15 @@
 #include <utility>
 #include <vector>
 
+#include "resources/Textos.h"
+#include "tests/engine/VarPublicsFixture.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-TEST(VarPublics, EveryControlInstanceOfAThreadSeesOneState) {
+using VarPublicsDeHilo = testsupport::EstadoDeHilo;
+
+TEST_F(VarPublicsDeHilo, EveryControlInstanceOfAThreadSeesOneState) {
     engine::VarPublics& primera = engine::Estado();
     engine::VarPublics& segunda = engine::Estado();
     primera.PathBase = "/datos/host.mdb";
@@ -21,7 +25,7 @@ TEST(VarPublics, EveryControlInstanceOfAThreadSeesOneState) {
     EXPECT_EQ(segunda.PathBase, "/datos/host.mdb");
 }
 
-TEST(VarPublics, AnotherThreadStartsFromEmptyValues) {
+TEST_F(VarPublicsDeHilo, AnotherThreadStartsFromEmptyValues) {
     engine::Estado().PathBase = "/datos/host.mdb";
     engine::Estado().EstadoImportacion = 4;
     engine::VarPublics vista;
@@ -60,6 +64,11 @@ void Crear(const TempDir& carpeta, const std::string& relativo) {
     testsupport::writeBytes(carpeta / relativo, "");
 }
 
+TEST_F(VarPublicsDeHilo, AHostLanguageAbove2000ShowsTheEnglishTexts) {
+    engine::FijarIdioma(3000);
+    EXPECT_EQ(resources::Texto(estado.Idioma + 745), "File");
+}
+
 TEST(VarPublics, CreationSetsTheDefaults) {
     TempDir app;
     engine::VarPublics e;
@@ -78,7 +87,7 @@ TEST(VarPublics, CreationSetsTheDefaults) {
     EXPECT_EQ(e.activarX7COD, 0);
 }
 
-TEST(VarPublics, SecondCreationResetsTheDefaultsButNotTheOtherOptions) {
+TEST_F(VarPublicsDeHilo, SecondCreationResetsTheDefaultsButNotTheOtherOptions) {
     TempDir app;
     engine::VarPublics& primera = engine::Estado();
     engine::InicializarEstadoControl(primera, app.path());

@@ -27,3 +27,21 @@ TEST(DateTime, AddDaysCrossesMonthsAndKeepsTheTime) {
     EXPECT_FALSE((DateTime{2023, 2, 29, 0, 0, 0}).isValid());
     EXPECT_TRUE((DateTime{2024, 2, 29, 0, 0, 0}).isValid());
 }
+
+TEST(DateTime, DateSerialWindowsTwoDigitYearsAndRollsOver) {
+    struct Case {
+        int year, month, day;
+        DateTime dt;
+    };
+    const Case cases[] = {
+        {24, 12, 4, {2024, 12, 4, 0, 0, 0}},    {29, 1, 1, {2029, 1, 1, 0, 0, 0}},
+        {30, 1, 1, {1930, 1, 1, 0, 0, 0}},      {99, 13, 1, {2000, 1, 1, 0, 0, 0}},
+        {2024, 1, 32, {2024, 2, 1, 0, 0, 0}},   {2024, 3, 0, {2024, 2, 29, 0, 0, 0}},
+        {2024, 0, 15, {2023, 12, 15, 0, 0, 0}}, {2024, -13, 1, {2022, 11, 1, 0, 0, 0}},
+        {2023, 2, 29, {2023, 3, 1, 0, 0, 0}},   {1999, 12, 31, {1999, 12, 31, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::DateSerial(c.year, c.month, c.day), c.dt)
+            << c.year << "-" << c.month << "-" << c.day;
+    }
+}

@@ -1,0 +1,160 @@
+#include "import_engine/configurator.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/Conversion.h"
+#include "platform/Paths.h"
+#include "platform/SequentialInput.h"
+#include "platform/TextFile.h"
+#include "platform/Utf8.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::string_view CarpetaDisposiciones = "\\etc\\";
+constexpr std::string_view ExtensionDisposicion = ".fia";
+
+std::string Entrecomillado(std::string_view texto) {
+    std::string salida;
+    salida.reserve(texto.size() + 2);
+    salida += '"';
+    salida += texto;
+    salida += '"';
+    return salida;
+}
+
+// A field line exactly as the layout file holds it: "COD","Código",1,6,0
+std::string LineaCampo(const CampoFia& campo) {
+    return Entrecomillado(campo.Codigo) + "," + Entrecomillado(campo.Descripcion) + "," +
+           std::to_string(campo.Inicio) + "," + std::to_string(campo.Fin) + "," +
+           std::to_string(campo.Extra);
+}
+
+constexpr std::size_t ValoresPorCampo = 5;
+
+bool EsBlanca(std::string_view linea) {
+    return linea.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// Blank lines at the end of the file. Each one reads as one empty value.
+std::size_t LineasBlancasFinales(const std::filesystem::path& ruta) {
+    const std::vector<std::string> lineas = platform::ReadAllLines(ruta);
+    const auto ultimaConDatos = std::find_if_not(lineas.rbegin(), lineas.rend(), EsBlanca);
+    return static_cast<std::size_t>(ultimaConDatos - lineas.rbegin());
+}
+
+std::vector<std::string> ValoresConDatos(const std::filesystem::path& ruta) {
+    const std::size_t blancas = LineasBlancasFinales(ruta);
+    std::vector<std::string> valores;
+    platform::SequentialInput entrada(ruta);
+    while (!entrada.AtEnd()) {
+        valores.push_back(entrada.Next());
+    }
+    valores.resize(valores.size() - std::min(blancas, valores.size()));
+    return valores;
+}
+
+// A number value read into a whole-number variable: an empty value is 0, any
+// other must convert. Throws platform::ConversionError.
+template <typename Entero>
+Entero Numero(const std::string& valor, Entero (*convertir)(std::string_view)) {
+    return platform::Trim(valor).empty() ? Entero{0} : convertir(valor);
+}
+
+LecturaFia Erronea(std::string motivo) {
+    LecturaFia lectura;
+    lectura.resultado = ResultadoFia::Erronea;
+    lectura.motivo = std::move(motivo);
+    return lectura;
+}
+
+// The field of the group of five values that starts at `primero`, or the
+// reason why it is not one.
+std::optional<std::string> LeerCampo(const std::vector<std::string>& valores, std::size_t primero,
+                                     CampoFia& campo) {
+    const std::size_t numero = (primero - 1) / ValoresPorCampo + 1;
+    campo.Codigo = valores[primero];
+    campo.Descripcion = valores[primero + 1];
+    try {
+        campo.Inicio = Numero(valores[primero + 2], platform::CLng);
+        campo.Fin = Numero(valores[primero + 3], platform::CLng);
+        campo.Extra = Numero(valores[primero + 4], platform::CInt);
+    } catch (const platform::ConversionError& error) {
+        return "field " + std::to_string(numero) + " (" + campo.Codigo +
+               "): a position or the extra number is not a number of its type (" + error.what() +
+               ")";
+    }
+    if (!CampoCortable(campo.Inicio, campo.Fin)) {
+        return "field " + std::to_string(numero) + " (" + campo.Codigo + "): from " +
+               std::to_string(campo.Inicio) + " to " + std::to_string(campo.Fin) + " cannot be cut";
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::filesystem::path RutaDisposicion(std::string_view carpeta, std::string_view fichero) {
+    std::string relativo(CarpetaDisposiciones);
+    relativo += fichero;
+    relativo += ExtensionDisposicion;
+    return platform::SubPath(std::filesystem::path(carpeta), relativo);
+}
+
+std::optional<std::filesystem::path> LocalizarDisposicion(std::string_view carpeta,
+                                                          std::string_view fichero) {
+    const std::filesystem::path ruta = RutaDisposicion(carpeta, fichero);
+    if (!platform::FileExists(ruta)) {
+        return std::nullopt;
+    }
+    return platform::FindNoCase(ruta);
+}
+
+LecturaFia LeerDisposicion(const std::filesystem::path& ruta) {
+    if (!platform::FileExists(ruta)) {
+        return {};
+    }
+    const std::vector<std::string> valores = ValoresConDatos(ruta);
+    if (valores.empty()) {
+        return Erronea("the file holds no flag");
+    }
+    if ((valores.size() - 1) % ValoresPorCampo != 0) {
+        return Erronea("the last field line has fewer than five values");
+    }
+    LecturaFia lectura;
+    lectura.resultado = ResultadoFia::Leida;
+    lectura.disposicion.AmbosSistemas = valores.front() == "1";
+    for (std::size_t primero = 1; primero < valores.size(); primero += ValoresPorCampo) {
+        CampoFia campo;
+        if (auto motivo = LeerCampo(valores, primero, campo)) {
+            return Erronea(std::move(*motivo));
+        }
+        lectura.disposicion.Campos.push_back(std::move(campo));
+    }
+    return lectura;
+}
+
+void EscribirDisposicion(const std::filesystem::path& ruta, const DisposicionFia& disposicion) {
+    platform::TextFileWriter fichero(ruta, platform::TextFileWriter::Mode::Create);
+    fichero.WriteLine(disposicion.AmbosSistemas ? "1" : "0");
+    for (const CampoFia& campo : disposicion.Campos) {
+        fichero.WriteLine(LineaCampo(campo));
+    }
+    fichero.Close();
+}
+
+bool CampoCortable(std::int32_t inicio, std::int32_t fin) {
+    return inicio >= 1 && static_cast<std::int64_t>(fin) >= static_cast<std::int64_t>(inicio) - 1;
+}
+
+std::string CortarCampo(std::string_view linea, std::int32_t inicio, std::int32_t fin) {
+    if (!CampoCortable(inicio, fin)) {
+        throw std::invalid_argument("field from " + std::to_string(inicio) + " to " +
+                                    std::to_string(fin) + " cannot be cut");
+    }
+    const auto longitud = static_cast<std::size_t>(static_cast<std::int64_t>(fin) - inicio + 1);
+    return platform::Mid(linea, static_cast<std::size_t>(inicio), longitud);
+}
+
+}  // namespace engine

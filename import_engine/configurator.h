@@ -1,0 +1,82 @@
+#pragma once
+
+// Layout files (".fia"): how the fixed-column lines of one item file are cut
+// into the fields of the item record. The file holds a flag line (1: the items
+// go to both scale systems, else 0) and one line per field:
+//     "COD","Código",1,6,0
+// (code, description, first and last character position, 1-based and
+// inclusive, and the extra number), in Windows-1252 with CR LF line ends.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// One field line of a layout.
+struct CampoFia {
+    std::string Codigo;
+    std::string Descripcion;
+    std::int32_t Inicio = 0;
+    std::int32_t Fin = 0;
+    std::int16_t Extra = 0;
+
+    bool operator==(const CampoFia&) const = default;
+};
+
+// A whole layout: the flag and the field lines in file order.
+struct DisposicionFia {
+    bool AmbosSistemas = false;
+    std::vector<CampoFia> Campos;
+
+    bool operator==(const DisposicionFia&) const = default;
+};
+
+// The path of the layout of the input file `fichero` under a folder:
+// carpeta + "\etc\" + fichero + ".fia" (the whole input name, extension
+// included).
+std::filesystem::path RutaDisposicion(std::string_view carpeta, std::string_view fichero);
+
+// That layout as it exists on disk, found letter case aside, or nothing when
+// there is no such file.
+std::optional<std::filesystem::path> LocalizarDisposicion(std::string_view carpeta,
+                                                          std::string_view fichero);
+
+enum class ResultadoFia {
+    Leida,     // the layout is in `disposicion`
+    NoExiste,  // no file of that name
+    Erronea,   // the file cannot be a layout: `motivo` says why
+};
+
+struct LecturaFia {
+    ResultadoFia resultado = ResultadoFia::NoExiste;
+    DisposicionFia disposicion;
+    std::string motivo;
+};
+
+// Reads a layout (the file found letter case aside). The flag is true only
+// when its value is the text "1". Blank lines at the end are skipped. A last
+// group of fewer than five values, a position or extra number that is not a
+// number of its type, and a field that cannot be cut (start below 1, or end
+// below start - 1) make the layout bad. Only an error reading a file that
+// exists is thrown (platform::FileError).
+LecturaFia LeerDisposicion(const std::filesystem::path& ruta);
+
+// Writes the layout, replacing any file of that name (letter case aside).
+// Throws platform::FileError when the file cannot be written.
+void EscribirDisposicion(const std::filesystem::path& ruta, const DisposicionFia& disposicion);
+
+// True when the field can be cut from any line: start at least 1 and end at
+// least start - 1 (a field of length 0 yields the empty text).
+bool CampoCortable(std::int32_t inicio, std::int32_t fin);
+
+// The characters of the line from position `inicio` (1-based) to `fin`
+// (inclusive), clipped at the end of the line; nothing is trimmed. Positions
+// count characters, not bytes. The field must be cortable
+// (std::invalid_argument otherwise).
+std::string CortarCampo(std::string_view linea, std::int32_t inicio, std::int32_t fin);
+
+}  // namespace engine

@@ -1,0 +1,39 @@
+#pragma once
+
+// Small routines shared by the import engine and the control's importers: the
+// process log, the wait step of long loops, the text normaliser of the
+// customer-export converter, the family colour palette and the EAN check
+// digit.
+
+#include <cstdint>
+#include <string>
+
+namespace engine {
+
+// Appends one line to the process log PathJWR + "\logsarnow.txt": the current
+// date and time ("dd/mm/yyyy hh:mm:ss", from Estado().Reloj), "-->" and the
+// text, ended by CR LF, in Windows-1252. The file is opened, appended to and
+// closed on every call. Every failure (missing folder, locked file, full disk)
+// is ignored: the line is lost and the call returns normally. Does not look at
+// ActivarLog; callers that log only with it test it themselves.
+void EscribirLog(const std::string& texto);
+
+// Runs whatever is pending in this thread's message loop, then sleeps 1 ms.
+void Esperar();
+
+// Upper-cases the text and maps each character to one character: "@" and "¥"
+// to "Ñ"; Á À Ä, É È Ë, Í Ì Ï, Ó Ò Ö, Ú Ù Ü to their plain vowel; A-Z, 0-9 and
+// . , < > _ - / kept; anything else (Ñ itself included) to a blank. The result
+// has as many characters as the text.
+std::string NormalizarTexto(const std::string& texto);
+
+// The colour text ("#AARRGGBB") of a palette index 0 to 31; any other index
+// gives the colour of index 0.
+std::string ColorPaleta(std::int16_t indice);
+
+// The modulo-10 check digit (EAN/UPC) of a barcode given without it. Any
+// character that is not a digit counts as 0; the rightmost character has
+// weight 3. The empty text gives 0.
+std::int16_t DigitoControlEAN(const std::string& codigo);
+
+}  // namespace engine

@@ -1,0 +1,47 @@
+#include "ui/Dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace ui;
+
+TEST(Dialogs, HeadlessMessagesAreRecordedAndWrittenAsOneLine) {
+    HeadlessDialogs dialogs;
+    ::testing::internal::CaptureStderr();
+    dialogs.MsgBox("Datos incorrectos\r\nen fichero", "Importar", Icon::None);
+    dialogs.MsgBox("Format error", "Quillora", Icon::Critical);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "[message] Importar: Datos incorrectos / en fichero\n"
+              "[error] Quillora: Format error\n");
+    ASSERT_EQ(dialogs.Messages().size(), 2u);
+    EXPECT_EQ(dialogs.Messages()[0].text, "Datos incorrectos\r\nen fichero");
+    EXPECT_EQ(dialogs.Messages()[1].icon, Icon::Critical);
+}
+
+TEST(Dialogs, HeadlessInputAnswersComeFromTheQueueThenCancel) {
+    HeadlessDialogs dialogs;
+    dialogs.QueueAnswer("12");
+    dialogs.QueueAnswer(std::nullopt);
+    dialogs.QueueAnswer("");
+    EXPECT_EQ(dialogs.InputBox("Extra", "Campo", "0"), "12");
+    EXPECT_EQ(dialogs.InputBox("Extra", "Campo", "0"), std::nullopt);
+    EXPECT_EQ(dialogs.InputBox("Extra", "Campo", "0"), "");
+    EXPECT_EQ(dialogs.InputBox("Extra", "Campo", "0"), std::nullopt);  // queue empty
+    ASSERT_EQ(dialogs.Questions().size(), 4u);
+    EXPECT_EQ(dialogs.Questions()[0].defaultText, "0");
+    dialogs.Clear();
+    EXPECT_TRUE(dialogs.Questions().empty());
+}
+
+TEST(Dialogs, EachThreadHasItsCurrentDialogs) {
+    EXPECT_EQ(&CurrentDialogs(), &ThreadHeadlessDialogs());
+    HeadlessDialogs replacement;
+    SetCurrentDialogs(&replacement);
+    EXPECT_EQ(&CurrentDialogs(), &replacement);
+    const Dialogs* otherThread = nullptr;
+    std::thread([&] { otherThread = &CurrentDialogs(); }).join();
+    EXPECT_NE(otherThread, &replacement);
+    SetCurrentDialogs(nullptr);
+    EXPECT_EQ(&CurrentDialogs(), &ThreadHeadlessDialogs());
+}

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,7 +51,7 @@ void Sql(sqlite3* db, const std::string& sql) {
 // A host database of `articulos` items, every one a copy of item 1 as the
 // routine created it from the usual line, with its own code.
 class Entorno {
-public:
+  public:
     static Entorno& Uno() {
         if (!instancia_) {
             instancia_.reset(new Entorno());
@@ -82,7 +83,7 @@ public:
 
     sqlite3* Crudo() const { return crudo_; }
 
-private:
+  private:
     Entorno() {
         carpeta_ = fs::temp_directory_path() / ("bench_actualizar_" + std::to_string(::getpid()));
         fs::create_directories(carpeta_ / "app");
@@ -100,8 +101,12 @@ private:
 
         {
             dao::Database db = estado.Motor().OpenDatabase(base);
-            db.Execute("insert into seccion (codi_ident, secc_maqui, borrado) values (1, 1, ?)",
-                       {false});
+            dao::Recordset seccion = db.OpenRecordset("select * from seccion");
+            seccion.AddNew();
+            seccion.Fields("codi_ident") = 1;
+            seccion.Fields("secc_maqui") = std::int16_t{1};
+            seccion.Fields("borrado") = false;
+            seccion.Update();
             dao::Recordset rs = db.OpenRecordset("select * from articulo");
             plantilla_ = LineaUsual();
             estado.Articulo = plantilla_;
@@ -115,6 +120,9 @@ private:
             throw std::runtime_error("cannot open " + base);
         }
         Sql(crudo_, "PRAGMA synchronous=NORMAL");
+        // An installed application folder has not changed for a while.
+        fs::last_write_time(carpeta_ / "app",
+                            fs::file_time_type::clock::now() - std::chrono::hours(1));
         Linea(1, plantilla_.Precio);  // loads the caches
     }
 
@@ -124,11 +132,21 @@ private:
             const char* codigo;
             const char* texto;
             std::int16_t extra;
-        } campos[] = {{"COD", "1", 0},    {"PLU", "45", 0},       {"MOS", "1", 0},
-                      {"PRC", "1250", 0}, {"WGH", "0", 0},        {"FAM", "7", 0},
-                      {"SUB", "3", 0},    {"CAD", "10", 0},       {"TAR", "5", 0},
-                      {"ETQ", "2", 0},    {"TXT", "Manzana", 0},  {"TXT", "Golden", 1},
-                      {"CBA", "123456789012", 0}, {"IVA", "1", 0}, {"TLT", "2", 0}};
+        } campos[] = {{"COD", "1", 0},
+                      {"PLU", "45", 0},
+                      {"MOS", "1", 0},
+                      {"PRC", "1250", 0},
+                      {"WGH", "0", 0},
+                      {"FAM", "7", 0},
+                      {"SUB", "3", 0},
+                      {"CAD", "10", 0},
+                      {"TAR", "5", 0},
+                      {"ETQ", "2", 0},
+                      {"TXT", "Manzana", 0},
+                      {"TXT", "Golden", 1},
+                      {"CBA", "123456789012", 0},
+                      {"IVA", "1", 0},
+                      {"TLT", "2", 0}};
         for (const auto& campo : campos) {
             if (engine::TrataDato(campo.codigo, campo.texto, campo.extra) != 1) {
                 throw std::runtime_error(std::string("field ") + campo.codigo);
@@ -159,8 +177,8 @@ private:
             valores += c == "codigo" ? std::string("n.p") : "a.\"" + c + "\"";
         }
         Sql(db, "WITH RECURSIVE n(p) AS (SELECT 2 UNION ALL SELECT p + 1 FROM n WHERE p < " +
-                    std::to_string(articulos) + ") INSERT INTO articulo (" + nombres +
-                    ") SELECT " + valores + " FROM articulo a, n WHERE a.codigo = 1");
+                    std::to_string(articulos) + ") INSERT INTO articulo (" + nombres + ") SELECT " +
+                    valores + " FROM articulo a, n WHERE a.codigo = 1");
         sqlite3_close(db);
     }
 
@@ -175,9 +193,9 @@ private:
 
 void Comprobar(benchmark::State& state, std::int16_t obtenido, std::int16_t esperado) {
     if (obtenido != esperado) {
-        state.SkipWithError(("result " + std::to_string(obtenido) + " instead of " +
-                             std::to_string(esperado))
-                                .c_str());
+        state.SkipWithError(
+            ("result " + std::to_string(obtenido) + " instead of " + std::to_string(esperado))
+                .c_str());
     }
 }
 
@@ -202,8 +220,7 @@ void BM_ArticuloSinCambios(benchmark::State& state) {
     Entorno& e = Entorno::Uno();
     std::int32_t codigo = 0;
     for (auto _ : state) {
-        Comprobar(state, e.Linea(1 + codigo++ % e.articulos, 1250),
-                  engine::resSinModificacion);
+        Comprobar(state, e.Linea(1 + codigo++ % e.articulos, 1250), engine::resSinModificacion);
     }
 }
 
@@ -242,7 +259,7 @@ BENCHMARK(BM_ArticuloNuevo)->Unit(benchmark::kMicrosecond);
 // The console report, then each item benchmark as a multiple of the raw
 // UPDATE with its commit.
 class InformeConRazon : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
@@ -258,8 +275,9 @@ public:
         if (crudo == tiempos_.end() || crudo->second <= 0.0) {
             return;
         }
-        std::printf("\nPer line, as a multiple of one raw UPDATE by key with its commit (aim: at "
-                    "most 5x):\n");
+        std::printf(
+            "\nPer line, as a multiple of one raw UPDATE by key with its commit (aim: at "
+            "most 5x):\n");
         for (const auto& [nombre, tiempo] : tiempos_) {
             if (nombre != crudo->first) {
                 std::printf("  %-28s %6.2fx\n", nombre.c_str(), tiempo / crudo->second);
@@ -267,7 +285,7 @@ public:
         }
     }
 
-private:
+  private:
     std::map<std::string, double> tiempos_;
 };
 

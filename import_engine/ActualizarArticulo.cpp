@@ -1,7 +1,10 @@
 #include "import_engine/ActualizarArticulo.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -86,31 +89,29 @@ void EscribirValoresTramos(dao::Recordset& tramo, const VarPublics& estado,
     EscribirPrecioTramo(tramo, estado, articulo.PrecioTramo2, "euros2", "precio2");
 }
 
-void AsegurarFamilias(dao::Database& db, const VarPublics& estado,
-                      const RegistroArticulo& articulo, bool conIndiceFamCode) {
-    const std::int32_t familia = articulo.Familia;
-    {
-        dao::Recordset famCode =
-            db.OpenRecordset("select * from fam_code where codi_fam=?", {familia});
-        if (famCode.IsEOF()) {
-            famCode.AddNew();
-            EdicionEnCurso edicion(famCode);
-            famCode.Fields("codi_Fam") = familia;
-            famCode.Fields("codi_ident") = 0;
-            famCode.Fields("secc_maqui") = 0;
-            famCode.Fields("txt_fam") = "DPT. " + std::to_string(familia);
-            famCode.Fields("posicion") = 0;
-            famCode.Fields("imagen") = "";
-            if (conIndiceFamCode) {
-                famCode.Fields("Index") = 0;
-            }
-            famCode.Update();
-        }
-    }
-    if (!estado.ModoTest) {
+namespace {
+
+void AsegurarFamCode(dao::Database& db, std::int32_t familia, bool conIndice) {
+    dao::Recordset famCode = db.OpenRecordset("select * from fam_code where codi_fam=?", {familia});
+    if (!famCode.IsEOF()) {
         return;
     }
-    const std::int32_t mostrador = articulo.Mostrador;
+    famCode.AddNew();
+    EdicionEnCurso edicion(famCode);
+    famCode.Fields("codi_Fam") = familia;
+    famCode.Fields("codi_ident") = 0;
+    famCode.Fields("secc_maqui") = 0;
+    famCode.Fields("txt_fam") = "DPT. " + std::to_string(familia);
+    famCode.Fields("posicion") = 0;
+    famCode.Fields("imagen") = "";
+    if (conIndice) {
+        famCode.Fields("Index") = 0;
+    }
+    famCode.Update();
+}
+
+// The counter itself goes into secc_maqui, not its machine section.
+void AsegurarFamiliaDelMostrador(dao::Database& db, std::int32_t familia, std::int32_t mostrador) {
     dao::Recordset familias = db.OpenRecordset(
         "select * from familias where codi_fam=? and secc_maqui=?", {familia, mostrador});
     if (!familias.IsEOF()) {
@@ -134,8 +135,94 @@ void AsegurarFamilias(dao::Database& db, const VarPublics& estado,
     familias.Update();
 }
 
-bool ExisteEnAplicacion(const char* subruta) {
-    return platform::FileExists(platform::SubPath(platform::ApplicationFolder(), subruta));
+}  // namespace
+
+// A family seen earlier in the file has its rows: they are looked up once.
+void AsegurarFamilias(dao::Database& db, const VarPublics& estado, const RegistroArticulo& articulo,
+                      bool conIndiceFamCode) {
+    MemoriaDelHilo& memoria = Memoria();
+    if (!memoria.FamCode.contains(articulo.Familia)) {
+        AsegurarFamCode(db, articulo.Familia, conIndiceFamCode);
+        memoria.FamCode.insert(articulo.Familia);
+    }
+    if (estado.ModoTest) {
+        const std::pair clave{articulo.Familia, articulo.Mostrador};
+        if (!memoria.Familias.contains(clave)) {
+            AsegurarFamiliaDelMostrador(db, articulo.Familia, articulo.Mostrador);
+            memoria.Familias.insert(clave);
+        }
+    }
+}
+
+namespace {
+
+// Longer than the coarsest file-time step of the file systems in use.
+constexpr auto kMargenHoraCarpeta = std::chrono::seconds(3);
+
+bool Contiene(const std::vector<std::string>& nombres, std::string_view nombre) {
+    return std::find(nombres.begin(), nombres.end(), platform::LowerCase(nombre)) != nombres.end();
+}
+
+}  // namespace
+
+void ListadoCarpeta::Actualizar(const std::filesystem::path& carpeta) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_time_type hora = fs::last_write_time(carpeta, error);
+    if (!error && carpeta == carpeta_ && hora_ == hora) {
+        return;
+    }
+    carpeta_ = carpeta;
+    ficheros_.clear();
+    carpetas_.clear();
+    std::error_code lectura;
+    for (fs::directory_iterator it(carpeta, lectura), fin; !lectura && it != fin;
+         it.increment(lectura)) {
+        std::error_code tipo;
+        if (it->is_regular_file(tipo)) {
+            ficheros_.push_back(platform::LowerCase(it->path().filename().string()));
+        } else if (it->is_directory(tipo)) {
+            carpetas_.push_back(platform::LowerCase(it->path().filename().string()));
+        }
+    }
+    const bool estable =
+        !error && !lectura && hora < fs::file_time_type::clock::now() - kMargenHoraCarpeta;
+    hora_ = estable ? std::optional(hora) : std::nullopt;
+}
+
+bool ListadoCarpeta::TieneFichero(std::string_view nombre) const {
+    return Contiene(ficheros_, nombre);
+}
+
+bool ListadoCarpeta::TieneCarpeta(std::string_view nombre) const {
+    return Contiene(carpetas_, nombre);
+}
+
+void FicherosAplicacion::Actualizar() {
+    carpeta_ = platform::ApplicationFolder();
+    aplicacion_.Actualizar(carpeta_);
+    etcAlDia_ = false;
+}
+
+bool FicherosAplicacion::Existe(std::string_view nombre) const {
+    return aplicacion_.TieneFichero(nombre);
+}
+
+bool FicherosAplicacion::ExisteEnEtc(std::string_view nombre) {
+    if (!aplicacion_.TieneCarpeta("etc")) {
+        return false;
+    }
+    if (!etcAlDia_) {
+        const auto etc = platform::FindNoCase(carpeta_ / "etc");
+        etc_.Actualizar(etc ? *etc : carpeta_ / "etc");
+        etcAlDia_ = true;
+    }
+    return etc_.TieneFichero(nombre);
+}
+
+MemoriaDelHilo& Memoria() {
+    thread_local MemoriaDelHilo memoria;
+    return memoria;
 }
 
 bool EsTorvinel(const std::string& fichero) {
@@ -163,6 +250,9 @@ using actualizacion::Trabajo;
 
 void CargarCachesSiHaceFalta(const VarPublics& estado) {
     if (!estado.CachesCargadas) {
+        actualizacion::MemoriaDelHilo& memoria = actualizacion::Memoria();
+        memoria.FamCode.clear();
+        memoria.Familias.clear();
         CargarSecciones();
         CargarCodigos();
     }
@@ -170,20 +260,29 @@ void CargarCachesSiHaceFalta(const VarPublics& estado) {
 
 // Absent fields (their reset values) take the value an item gets by default.
 void AplicarValoresPorDefecto(RegistroArticulo& a) {
-    if (a.Precio == -1.0) a.Precio = 0.0;
-    if (a.Caducidad == -1) a.Caducidad = 0;
-    if (a.Tara == -1) a.Tara = 0;
-    if (a.Subseccion == -1) a.Subseccion = 0;
-    if (a.Familia == -1 || !a.HayFamilia) a.Familia = 1;
-    if (a.Mostrador == 0) a.Mostrador = 1;
-    if (a.ConsumoPreferente == -1) a.ConsumoPreferente = 0;
-    if (a.Etiqueta == -1) a.Etiqueta = 0;
-    if (a.GrupoConservacion == -1) a.GrupoConservacion = 0;
+    if (a.Precio == -1.0)
+        a.Precio = 0.0;
+    if (a.Caducidad == -1)
+        a.Caducidad = 0;
+    if (a.Tara == -1)
+        a.Tara = 0;
+    if (a.Subseccion == -1)
+        a.Subseccion = 0;
+    if (a.Familia == -1 || !a.HayFamilia)
+        a.Familia = 1;
+    if (a.Mostrador == 0)
+        a.Mostrador = 1;
+    if (a.ConsumoPreferente == -1)
+        a.ConsumoPreferente = 0;
+    if (a.Etiqueta == -1)
+        a.Etiqueta = 0;
+    if (a.GrupoConservacion == -1)
+        a.GrupoConservacion = 0;
 }
 
 // Exact comparison: case counts and nothing is trimmed.
 bool EsVentaAlPeso(const std::string& tipoVenta) {
-    if (actualizacion::ExisteEnAplicacion("\\vkro.txt")) {
+    if (actualizacion::Memoria().Ficheros.Existe("vkro.txt")) {
         return tipoVenta == "1";
     }
     return tipoVenta == "0" || tipoVenta == "P" || tipoVenta == "W";
@@ -318,7 +417,7 @@ std::int16_t ValidarYGrabar(dao::Database& db, dao::Recordset& rsArt, VarPublics
         !actualizacion::EsTorvinel(estado.Fichero)) {
         return resNoSeccion;
     }
-    t.Hiper = actualizacion::ExisteEnAplicacion("\\hiper");
+    t.Hiper = actualizacion::Memoria().Ficheros.Existe("hiper");
     if (t.Hiper && articulo.Plu != 0) {
         ReubicarPlu(db, articulo, t);
     }
@@ -362,14 +461,16 @@ std::int16_t ActualizarArticulo(bool /*AmbosSistemas*/, dao::Database& db, dao::
 
     CargarCachesSiHaceFalta(estado);
     AplicarValoresPorDefecto(articulo);
+    actualizacion::Memoria().Ficheros.Actualizar();
     t.EsPesado = EsVentaAlPeso(articulo.TipoVenta);
     t.UsaTramos = LlevaTramos(articulo);
     CompletarCodigoBarras(articulo);
     t.Resultado = ValidarYGrabar(db, rsArt, estado, articulo, t);
 
     AgregarLineaLista(estado, articulo, t);
-    GrabarFilaRegistro(db, estado, articulo,
-                       DatosRegistro{t.Resultado, t.EsPesado, t.CambioPrecio, t.PluGuardado, t.Ahora});
+    GrabarFilaRegistro(
+        db, estado, articulo,
+        DatosRegistro{t.Resultado, t.EsPesado, t.CambioPrecio, t.PluGuardado, t.Ahora});
     return t.Resultado;
 }
 

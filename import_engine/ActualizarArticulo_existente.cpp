@@ -28,15 +28,23 @@ struct Casos : F... {
 // type, they are not equal. A column without a value (Null) never differs.
 bool Difiere(const dao::Value& guardado, const dao::Value& valor) {
     return std::visit(
-        Casos{[](std::monostate) { return false; },
-              [&](bool b) { return b != valor.asBool(); },
+        Casos{[](std::monostate) { return false; }, [&](bool b) { return b != valor.asBool(); },
               [&](const std::string& s) { return s != valor.asText(); },
               [&](const platform::DateTime& d) { return d != valor.asDate(); },
               [&](auto numero) { return static_cast<double>(numero) != valor.asDouble(); }},
         guardado.storage());
 }
 
-bool EnBlanco(const std::string& texto) { return platform::Trim(texto).empty(); }
+bool EnBlanco(const std::string& texto) {
+    return platform::Trim(texto).empty();
+}
+
+template <auto miembro>
+dao::Value Campo(const RegistroArticulo& a) {
+    return a.*miembro;
+}
+
+using R = RegistroArticulo;
 
 // A field the line gave, with its column.
 struct CampoDado {
@@ -47,35 +55,35 @@ struct CampoDado {
 
 // Fields compared before the price (they count as a change, nothing written).
 const CampoDado kComparadosAntesDelPrecio[] = {
-    {&RegistroArticulo::HayPrecio100g, [](const RegistroArticulo& a) -> dao::Value { return a.Precio100g; }, "prc100g"},
-    {&RegistroArticulo::HayTipoIva, [](const RegistroArticulo& a) -> dao::Value { return a.TipoIva; }, "tipo_iva"},
-    {&RegistroArticulo::HayConsumoPreferente, [](const RegistroArticulo& a) -> dao::Value { return a.ConsumoPreferente; }, "pref"},
-    {&RegistroArticulo::HayEtiqueta, [](const RegistroArticulo& a) -> dao::Value { return a.Etiqueta; }, "etq"},
-    {&RegistroArticulo::HayFamilia, [](const RegistroArticulo& a) -> dao::Value { return a.Familia; }, "codi_Fam"},
-    {&RegistroArticulo::HayMerma, [](const RegistroArticulo& a) -> dao::Value { return a.Merma; }, "fcb"},
-    {&RegistroArticulo::HayPaquetePreseleccionado, [](const RegistroArticulo& a) -> dao::Value { return a.PaquetePreseleccionado; }, "ning"},
+    {&R::HayPrecio100g, Campo<&R::Precio100g>, "prc100g"},
+    {&R::HayTipoIva, Campo<&R::TipoIva>, "tipo_iva"},
+    {&R::HayConsumoPreferente, Campo<&R::ConsumoPreferente>, "pref"},
+    {&R::HayEtiqueta, Campo<&R::Etiqueta>, "etq"},
+    {&R::HayFamilia, Campo<&R::Familia>, "codi_Fam"},
+    {&R::HayMerma, Campo<&R::Merma>, "fcb"},
+    {&R::HayPaquetePreseleccionado, Campo<&R::PaquetePreseleccionado>, "ning"},
 };
 
 // Fields compared after the price.
 const CampoDado kComparadosDespuesDelPrecio[] = {
-    {&RegistroArticulo::HayCaducidad, [](const RegistroArticulo& a) -> dao::Value { return a.Caducidad; }, "Caducidad"},
-    {&RegistroArticulo::HayTara, [](const RegistroArticulo& a) -> dao::Value { return a.Tara; }, "tara"},
-    {&RegistroArticulo::HayCodigoBarras, [](const RegistroArticulo& a) -> dao::Value { return a.CodigoBarras; }, "art_cb"},
+    {&R::HayCaducidad, Campo<&R::Caducidad>, "Caducidad"},
+    {&R::HayTara, Campo<&R::Tara>, "tara"},
+    {&R::HayCodigoBarras, Campo<&R::CodigoBarras>, "art_cb"},
 };
 
 // Fields written whenever the line gave them, after the transmission marks.
 const CampoDado kEscritosSiDados[] = {
-    {&RegistroArticulo::HayPrecio100g, [](const RegistroArticulo& a) -> dao::Value { return a.Precio100g; }, "PRC100G"},
-    {&RegistroArticulo::HayPaquetePreseleccionado, [](const RegistroArticulo& a) -> dao::Value { return a.PaquetePreseleccionado; }, "ning"},
-    {&RegistroArticulo::HayMerma, [](const RegistroArticulo& a) -> dao::Value { return a.Merma; }, "fcb"},
-    {&RegistroArticulo::HayCodigoBarras, [](const RegistroArticulo& a) -> dao::Value { return a.CodigoBarras; }, "art_cb"},
-    {&RegistroArticulo::HaySubseccion, [](const RegistroArticulo& a) -> dao::Value { return a.Subseccion; }, "codi_sub"},
+    {&R::HayPrecio100g, Campo<&R::Precio100g>, "PRC100G"},
+    {&R::HayPaquetePreseleccionado, Campo<&R::PaquetePreseleccionado>, "ning"},
+    {&R::HayMerma, Campo<&R::Merma>, "fcb"},
+    {&R::HayCodigoBarras, Campo<&R::CodigoBarras>, "art_cb"},
+    {&R::HaySubseccion, Campo<&R::Subseccion>, "codi_sub"},
 };
 
 // One call of the branch. The item row is in edit from Localizar to Guardar;
 // every read of a column sees the row as written so far in this call.
 class Actualizacion {
-public:
+  public:
     Actualizacion(dao::Database& db, dao::Recordset& fila, Trabajo& t)
         : db_(db), fila_(fila), e_(Estado()), a_(e_.Articulo), t_(t) {}
 
@@ -96,7 +104,7 @@ public:
         return std::nullopt;
     }
 
-private:
+  private:
     dao::Value Columna(const char* nombre) { return fila_.Fields(nombre).value(); }
 
     void CompararYEscribir() {
@@ -117,7 +125,7 @@ private:
             fila_.Fields("imagen") = platform::Trim(a_.Imagen);
         }
         ComprobarPosicion();
-        if (ExisteEnAplicacion("\\tiendarq.txt")) {
+        if (Memoria().Ficheros.Existe("tiendarq.txt")) {
             t_.Modificado = true;  // the shop wants every item sent again
         }
         if (!t_.Hiper) {
@@ -127,7 +135,7 @@ private:
             MarcarParaTransmision();
         }
         Escribir(kEscritosSiDados);
-        if (!ExisteEnAplicacion("\\etc\\drumelo.dat.fia") && a_.Familia != 0) {
+        if (!Memoria().Ficheros.ExisteEnEtc("drumelo.dat.fia") && a_.Familia != 0) {
             fila_.Fields("codi_Fam") = a_.Familia;
         }
         fila_.Fields("lmix") = a_.Lmix;

@@ -68,8 +68,8 @@ void EscribirDescripcionesYLetras(dao::Recordset& fila, const VarPublics& e,
 
 // The item's active range row, or a new one, with the line's ranges.
 void GrabarTramosAlta(dao::Database& db, const VarPublics& e, RegistroArticulo& a) {
-    dao::Recordset tramo = db.OpenRecordset(
-        "select * from tramos where borrado=? and codigo=?", {false, a.Codigo});
+    dao::Recordset tramo =
+        db.OpenRecordset("select * from tramos where borrado=? and codigo=?", {false, a.Codigo});
     if (tramo.IsEOF()) {
         tramo.AddNew();
     } else {

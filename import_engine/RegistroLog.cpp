@@ -35,7 +35,9 @@ double PrecioNuevo(const VarPublics& estado, const RegistroArticulo& a) {
     return a.Precio / Escala(estado);
 }
 
-const char* TipoVenta(bool esPesado) { return esPesado ? "W" : "U"; }
+const char* TipoVenta(bool esPesado) {
+    return esPesado ? "W" : "U";
+}
 
 // The row is added through a recordset that reads no rows: the table only
 // grows, and reading its keys for every line would cost more each day.

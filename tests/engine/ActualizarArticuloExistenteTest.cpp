@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,7 +26,7 @@ const std::string k60Blancos(60, ' ');
 // "X", PRC3 at 1, and the columns that are rewritten without comparison
 // holding something else than what the line gives.
 class Existente : public ActualizarArticuloTest {
-protected:
+  protected:
     void SetUp() override {
         ActualizarArticuloTest::SetUp();
         ASSERT_EQ(Importar(LineaBase()), engine::resCambio);
@@ -36,15 +40,16 @@ protected:
 
     void ComprobarMarcas(bool marcado) {
         if (marcado) {
-            ComprobarArticulo(123, {{"PRC3", kSelloAhora}, {"tran_en", ""}, {"tran_el", ""},
-                                    {"tran_ep", k60Blancos}, {"tran_plu", ""},
-                                    {"tran_pluKT70", ""}, {"tran_texto", ""},
-                                    {"tran_textokt70", ""}, {"tran_tx1", ""},
-                                    {"tran_tx1KT70", ""}, {"tran_cb", ""}, {"tran_cbkt70", ""},
-                                    {"tran_textoel", "X"}});
+            Columnas marcas = MarcasEnBlanco();
+            marcas.insert(marcas.end(),
+                          {{"PRC3", kSelloAhora}, {"tran_ep", k60Blancos}, {"tran_textoel", "X"}});
+            ComprobarArticulo(123, marcas);
         } else {
-            ComprobarArticulo(123, {{"PRC3", 1.0}, {"tran_en", "X"}, {"tran_ep", "X"},
-                                    {"tran_cbkt70", "X"}, {"tran_textoel", "X"}});
+            ComprobarArticulo(123, {{"PRC3", 1.0},
+                                    {"tran_en", "X"},
+                                    {"tran_ep", "X"},
+                                    {"tran_cbkt70", "X"},
+                                    {"tran_textoel", "X"}});
         }
     }
 };
@@ -57,6 +62,10 @@ struct CasoExistente {
     bool marcado;  // PRC3 and the transmission marks were set
     Columnas columnas;
 };
+
+void PrintTo(const CasoExistente& caso, std::ostream* os) {
+    *os << caso.nombre;
+}
 
 class Comparaciones : public Existente, public ::testing::WithParamInterface<CasoExistente> {};
 
@@ -79,90 +88,191 @@ void Fijar(ActualizarArticuloTest& p, const std::string& asignacion,
 }
 
 const CasoExistente kComparaciones[] = {
-    {"SinCambios", Nada, LineaBase(), engine::resSinModificacion, false,
-     {{"tip_letx", 0}, {"onkey", true}, {"lmix", false}, {"poid", 0}, {"precio", 12.5},
-      {"Euros", 1.0}, {"plu", 45}, {"des_plu1", "Manzana"}}},
-    {"CambioDeSeccion", Nada, BaseCon({{"MOS", "5"}}), engine::resCambio, true,
+    {"SinCambios",
+     Nada,
+     LineaBase(),
+     engine::resSinModificacion,
+     false,
+     {{"tip_letx", 0},
+      {"onkey", true},
+      {"lmix", false},
+      {"poid", 0},
+      {"precio", 12.5},
+      {"Euros", 1.0},
+      {"plu", 45},
+      {"des_plu1", "Manzana"}}},
+    {"CambioDeSeccion",
+     Nada,
+     BaseCon({{"MOS", "5"}}),
+     engine::resCambio,
+     true,
      {{"codi_ident", 5}, {"secc_maqui", 7}}},
-    {"SinPrecioEsPrecioCero", Nada, BaseCon({}, {"PRC"}), engine::resCambio, true,
+    {"SinPrecioEsPrecioCero",
+     Nada,
+     BaseCon({}, {"PRC"}),
+     engine::resCambio,
+     true,
      {{"precio", 0.0}}},
     {"EnEurosSoloSeComparanEuros",
      [](ActualizarArticuloTest& p) {
          p.Estado().Euros = true;
          Fijar(p, "Euros=12.5, precio=7");
      },
-     LineaBase(), engine::resSinModificacion, false, {{"Euros", 12.5}, {"precio", 1.0}}},
-    {"SoloSubseccion", Nada, BaseCon({{"SUB", "9"}}), engine::resSinModificacion, false,
+     LineaBase(),
+     engine::resSinModificacion,
+     false,
+     {{"Euros", 12.5}, {"precio", 1.0}}},
+    {"SoloSubseccion",
+     Nada,
+     BaseCon({{"SUB", "9"}}),
+     engine::resSinModificacion,
+     false,
      {{"codi_sub", 9}}},
-    {"SoloImagen", Nada, BaseCon({{"IMAGE", " f.jpg "}}), engine::resSinModificacion, false,
+    {"SoloImagen",
+     Nada,
+     BaseCon({{"IMAGE", " f.jpg "}}),
+     engine::resSinModificacion,
+     false,
      {{"imagen", "f.jpg"}}},
-    {"SoloGrupoConservacion", Nada, BaseCon({{"GPC", "6"}}), engine::resSinModificacion, false,
+    {"SoloGrupoConservacion",
+     Nada,
+     BaseCon({{"GPC", "6"}}),
+     engine::resSinModificacion,
+     false,
      {{"grupo_conserv", 6}}},
-    {"SoloTarifa", Nada, BaseCon({{"TARIF.", "300", 2}}), engine::resSinModificacion, false,
+    {"SoloTarifa",
+     Nada,
+     BaseCon({{"TARIF.", "300", 2}}),
+     engine::resSinModificacion,
+     false,
      {{"tar2", 3.0}}},
-    {"ElPluDelFicheroNoSeToma", Nada, BaseCon({{"PLU", "46"}}), engine::resSinModificacion,
-     false, {{"plu", 45}, {"posicion", 0}}},
-    {"FamPluCambiaLaPosicion", [](ActualizarArticuloTest& p) { p.Estado().FamPlu = true; },
-     BaseCon({{"PLU", "46"}}), engine::resCambio, true, {{"plu", 45}, {"posicion", 46}}},
-    {"PluNuloPasaACero", [](ActualizarArticuloTest& p) { Fijar(p, "plu=Null"); }, LineaBase(),
-     engine::resSinModificacion, false, {{"plu", 0}}},
-    {"IvaNuloPasaACero", [](ActualizarArticuloTest& p) { Fijar(p, "tipo_iva=Null"); },
-     LineaBase(), engine::resSinModificacion, false, {{"tipo_iva", 0}}},
+    {"ElPluDelFicheroNoSeToma",
+     Nada,
+     BaseCon({{"PLU", "46"}}),
+     engine::resSinModificacion,
+     false,
+     {{"plu", 45}, {"posicion", 0}}},
+    {"FamPluCambiaLaPosicion",
+     [](ActualizarArticuloTest& p) { p.Estado().FamPlu = true; },
+     BaseCon({{"PLU", "46"}}),
+     engine::resCambio,
+     true,
+     {{"plu", 45}, {"posicion", 46}}},
+    {"PluNuloPasaACero",
+     [](ActualizarArticuloTest& p) { Fijar(p, "plu=Null"); },
+     LineaBase(),
+     engine::resSinModificacion,
+     false,
+     {{"plu", 0}}},
+    {"IvaNuloPasaACero",
+     [](ActualizarArticuloTest& p) { Fijar(p, "tipo_iva=Null"); },
+     LineaBase(),
+     engine::resSinModificacion,
+     false,
+     {{"tipo_iva", 0}}},
     {"IvaNuloSeQuedaEnRundiel",
      [](ActualizarArticuloTest& p) {
          p.Estado().ModoRundiel = true;
          Fijar(p, "tipo_iva=Null");
      },
-     LineaBase(), engine::resSinModificacion, false, {{"tipo_iva", dao::Value()}}},
-    {"IvaDadoDistinto", Nada, BaseCon({{"IVA", "2"}}), engine::resCambio, true,
-     {{"tipo_iva", 2}}},
-    {"ColumnaNulaNuncaDifiere", [](ActualizarArticuloTest& p) { Fijar(p, "etq=Null"); },
-     BaseCon({{"ETQ", "9"}}), engine::resSinModificacion, false, {{"etq", 9}}},
+     LineaBase(),
+     engine::resSinModificacion,
+     false,
+     {{"tipo_iva", dao::Value()}}},
+    {"IvaDadoDistinto", Nada, BaseCon({{"IVA", "2"}}), engine::resCambio, true, {{"tipo_iva", 2}}},
+    {"ColumnaNulaNuncaDifiere",
+     [](ActualizarArticuloTest& p) { Fijar(p, "etq=Null"); },
+     BaseCon({{"ETQ", "9"}}),
+     engine::resSinModificacion,
+     false,
+     {{"etq", 9}}},
     {"EtiquetaDistinta", Nada, BaseCon({{"ETQ", "9"}}), engine::resCambio, true, {{"etq", 9}}},
-    {"EtiquetaEnBelvento", [](ActualizarArticuloTest& p) { p.Estado().ModoBelvento = true; },
-     LineaBase(), engine::resSinModificacion, false, {{"etq", 0}}},
-    {"SinVentaNoSeComparaNiEscribe", Nada, BaseCon({}, {"WGH"}), engine::resSinModificacion,
-     false, {{"codi_pes", "W"}}},
-    {"NoModWGH", [](ActualizarArticuloTest& p) { p.Estado().No_modWGH = true; },
-     BaseCon({{"WGH", "U"}}), engine::resSinModificacion, false, {{"codi_pes", "W"}}},
-    {"CambioDeVenta", Nada, BaseCon({{"WGH", "U"}}), engine::resCambio, true,
-     {{"codi_pes", "U"}}},
-    {"Tara", Nada, BaseCon({{"TAR", "6"}}), engine::resCambio, true,
+    {"EtiquetaEnBelvento",
+     [](ActualizarArticuloTest& p) { p.Estado().ModoBelvento = true; },
+     LineaBase(),
+     engine::resSinModificacion,
+     false,
+     {{"etq", 0}}},
+    {"SinVentaNoSeComparaNiEscribe",
+     Nada,
+     BaseCon({}, {"WGH"}),
+     engine::resSinModificacion,
+     false,
+     {{"codi_pes", "W"}}},
+    {"NoModWGH",
+     [](ActualizarArticuloTest& p) { p.Estado().No_modWGH = true; },
+     BaseCon({{"WGH", "U"}}),
+     engine::resSinModificacion,
+     false,
+     {{"codi_pes", "W"}}},
+    {"CambioDeVenta", Nada, BaseCon({{"WGH", "U"}}), engine::resCambio, true, {{"codi_pes", "U"}}},
+    {"Tara",
+     Nada,
+     BaseCon({{"TAR", "6"}}),
+     engine::resCambio,
+     true,
      {{"tara", 6}, {"tara_envasado", 6}}},
     {"Caducidad", Nada, BaseCon({{"CAD", "11"}}), engine::resCambio, true, {{"Caducidad", 11}}},
-    {"CodigoDeBarras", Nada, BaseCon({{"CBA", "123456789012"}}), engine::resCambio, true,
+    {"CodigoDeBarras",
+     Nada,
+     BaseCon({{"CBA", "123456789012"}}),
+     engine::resCambio,
+     true,
      {{"art_cb", "1234567890128"}}},
     {"Merma", Nada, BaseCon({{"MER", "5"}}), engine::resCambio, true, {{"fcb", 5}}},
-    {"Precio100g", Nada, BaseCon({{"PRC100", "1"}}), engine::resCambio, true,
-     {{"prc100g", true}}},
-    {"OnKeyIgual", Nada, BaseCon({{"ONKEY", "0"}}), engine::resSinModificacion, false,
+    {"Precio100g", Nada, BaseCon({{"PRC100", "1"}}), engine::resCambio, true, {{"prc100g", true}}},
+    {"OnKeyIgual",
+     Nada,
+     BaseCon({{"ONKEY", "0"}}),
+     engine::resSinModificacion,
+     false,
      {{"onkey", false}}},
-    {"OnKeyDistinto", Nada, BaseCon({{"ONKEY", "1"}}), engine::resCambio, true,
-     {{"onkey", true}}},
-    {"TextoDistinto", Nada, BaseCon({{"TXT", "Reineta", 1}}), engine::resCambio, true,
+    {"OnKeyDistinto", Nada, BaseCon({{"ONKEY", "1"}}), engine::resCambio, true, {{"onkey", true}}},
+    {"TextoDistinto",
+     Nada,
+     BaseCon({{"TXT", "Reineta", 1}}),
+     engine::resCambio,
+     true,
      {{"des_plu2", "Reineta"}}},
-    {"LetraDistinta", Nada, BaseCon({{"TLT", "3", 9}}), engine::resCambio, true,
-     {{"tip_let0", 3}}},
-    {"HiperNoTocaTextos", [](ActualizarArticuloTest& p) { p.CrearFichero("\\hiper"); },
-     BaseCon({{"TXT", "Pera", 0}, {"TLT", "3", 0}}), engine::resSinModificacion, false,
+    {"LetraDistinta", Nada, BaseCon({{"TLT", "3", 9}}), engine::resCambio, true, {{"tip_let0", 3}}},
+    {"HiperNoTocaTextos",
+     [](ActualizarArticuloTest& p) { p.CrearFichero("\\hiper"); },
+     BaseCon({{"TXT", "Pera", 0}, {"TLT", "3", 0}}),
+     engine::resSinModificacion,
+     false,
      {{"des_plu1", "Manzana"}, {"tip_let1", 0}}},
     {"RundielSoloLaPrimeraLinea",
      [](ActualizarArticuloTest& p) { p.Estado().ModoRundiel = true; },
-     BaseCon({{"TXT", "Reineta", 1}}, {"TXT"}), engine::resSinModificacion, false,
+     BaseCon({{"TXT", "Reineta", 1}}, {"TXT"}),
+     engine::resSinModificacion,
+     false,
      {{"des_plu1", ""}, {"des_plu2", "Golden"}}},
-    {"TiendarqMarcaTodo", [](ActualizarArticuloTest& p) { p.CrearFichero("\\tiendarq.txt"); },
-     LineaBase(), engine::resCambio, true, {}},
+    {"TiendarqMarcaTodo",
+     [](ActualizarArticuloTest& p) { p.CrearFichero("\\tiendarq.txt"); },
+     LineaBase(),
+     engine::resCambio,
+     true,
+     {}},
     {"NoTextDejaBlancosYLetrasCero",
      [](ActualizarArticuloTest& p) {
          p.Estado().NoText = true;
          Fijar(p, "tip_let1=3");
      },
-     BaseCon({{"TXT", "   ", 0}, {"TLT", "0", 0}}), engine::resSinModificacion, false,
+     BaseCon({{"TXT", "   ", 0}, {"TLT", "0", 0}}),
+     engine::resSinModificacion,
+     false,
      {{"des_plu1", "Manzana"}, {"tip_let1", 3}}},
     {"NoTextEscribeLoQueNoEstaEnBlanco",
-     [](ActualizarArticuloTest& p) { p.Estado().NoText = true; }, BaseCon({{"TXT", "Pera", 0}}),
-     engine::resCambio, true, {{"des_plu1", "Pera"}}},
-    {"SinNoTextElBlancoCuenta", Nada, BaseCon({{"TXT", "   ", 0}}), engine::resCambio, true,
+     [](ActualizarArticuloTest& p) { p.Estado().NoText = true; },
+     BaseCon({{"TXT", "Pera", 0}}),
+     engine::resCambio,
+     true,
+     {{"des_plu1", "Pera"}}},
+    {"SinNoTextElBlancoCuenta",
+     Nada,
+     BaseCon({{"TXT", "   ", 0}}),
+     engine::resCambio,
+     true,
      {{"des_plu1", "   "}}},
     {"Convertidor",
      [](ActualizarArticuloTest& p) {
@@ -170,20 +280,30 @@ const CasoExistente kComparaciones[] = {
          Fijar(p, "des_plu4='antes'");
      },
      BaseCon({{"TXT", "^Roja", 1}, {"TXT", "|x", 2}, {"TXT", "  ", 3}, {"TXT", "^y", 4}}),
-     engine::resCambio, true,
+     engine::resCambio,
+     true,
      {{"des_plu2", "Roja"}, {"des_plu3", " |x"}, {"des_plu4", "antes"}, {"des_plu5", "^y"}}},
     {"ConvertidorMostrador14",
      [](ActualizarArticuloTest& p) {
          p.Estado().HayKolvarin = true;
          Fijar(p, "codi_ident=14, secc_maqui=14, des_plux='antes'");
      },
-     BaseCon({{"MOS", "14"}, {"TXT", "nuevo", 10}}), engine::resCambio, true,
+     BaseCon({{"MOS", "14"}, {"TXT", "nuevo", 10}}),
+     engine::resCambio,
+     true,
      {{"des_plux", "antes"}}},
     {"DrumeloNoEscribeLaFamilia",
      [](ActualizarArticuloTest& p) { p.CrearFichero("\\etc\\drumelo.dat.fia"); },
-     BaseCon({{"FAM", "8"}}), engine::resCambio, true, {{"codi_Fam", 7}}},
-    {"SinFamiliaPasaAUnoSinContar", Nada, BaseCon({}, {"FAM"}), engine::resSinModificacion,
-     false, {{"codi_Fam", 1}}},
+     BaseCon({{"FAM", "8"}}),
+     engine::resCambio,
+     true,
+     {{"codi_Fam", 7}}},
+    {"SinFamiliaPasaAUnoSinContar",
+     Nada,
+     BaseCon({}, {"FAM"}),
+     engine::resSinModificacion,
+     false,
+     {{"codi_Fam", 1}}},
     {"CaducidadDeLaTablaPorSeccionSubseccionYFamilia",
      [](ActualizarArticuloTest& p) {
          engine::VarPublics& e = p.Estado();
@@ -193,7 +313,10 @@ const CasoExistente kComparaciones[] = {
          e.CadFamilia = {7, 7, 7};
          e.CadDias = {20, 21, 30};
      },
-     BaseCon({}, {"CAD"}), engine::resSinModificacion, false, {{"Caducidad", 21}}},
+     BaseCon({}, {"CAD"}),
+     engine::resSinModificacion,
+     false,
+     {{"Caducidad", 21}}},
     {"CaducidadDeLaTablaNoEnRundiel",
      [](ActualizarArticuloTest& p) {
          engine::VarPublics& e = p.Estado();
@@ -204,7 +327,10 @@ const CasoExistente kComparaciones[] = {
          e.CadFamilia = {7};
          e.CadDias = {20};
      },
-     BaseCon({}, {"CAD"}), engine::resSinModificacion, false, {{"Caducidad", 10}}},
+     BaseCon({}, {"CAD"}),
+     engine::resSinModificacion,
+     false,
+     {{"Caducidad", 10}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(ActualizarArticulo, Comparaciones, ::testing::ValuesIn(kComparaciones),
@@ -216,22 +342,26 @@ INSTANTIATE_TEST_SUITE_P(ActualizarArticulo, Comparaciones, ::testing::ValuesIn(
 const Linea kConTramos = Con(LineaBase(), {{"TRM1", "500"}, {"PRC1", "1250"}, {"TRM2", "1500"}});
 
 TEST_F(Existente, AlActivarTramosSeReutilizaUnaFilaBorradaDeCualquierArticulo) {
-    Ejecutar("insert into tramos (codigo, borrado, tran_tramo) values (?, ?, ?)",
-             {999, true, "X"});
+    Insertar("tramos", {{"codigo", 999}, {"borrado", true}, {"tran_tramo", "X"}});
     EXPECT_EQ(Importar(kConTramos), engine::resCambio);
     EXPECT_EQ(Contar("select * from tramos"), 1);
     Comprobar("select * from tramos", {},
-              {{"codigo", 123}, {"borrado", false}, {"tran_tramo", ""}, {"tramo1", 0.5},
-               {"precio1", 1250.0}, {"euros1", 1.0}, {"tramo2", 1.5}, {"precio2", 0.0}});
+              {{"codigo", 123},
+               {"borrado", false},
+               {"tran_tramo", ""},
+               {"tramo1", 0.5},
+               {"precio1", 1250.0},
+               {"euros1", 1.0},
+               {"tramo2", 1.5},
+               {"precio2", 0.0}});
     // A range change alone sends the item without the change stamp.
-    ComprobarArticulo(123, {{"usatramos", true}, {"tran_plu", ""}, {"PRC3", 1.0},
-                            {"tran_en", "X"}});
+    ComprobarArticulo(123,
+                      {{"usatramos", true}, {"tran_plu", ""}, {"PRC3", 1.0}, {"tran_en", "X"}});
 }
 
 TEST_F(Existente, AlActivarTramosSinFilaBorradaSeAnadeUna) {
     EXPECT_EQ(Importar(kConTramos), engine::resCambio);
-    Comprobar("select * from tramos where borrado=?", {false},
-              {{"codigo", 123}, {"tramo2", 1.5}});
+    Comprobar("select * from tramos where borrado=?", {false}, {{"codigo", 123}, {"tramo2", 1.5}});
 }
 
 TEST_F(Existente, ConTramosCadaImportacionReescribeLaFila) {
@@ -282,8 +412,7 @@ TEST_F(Existente, CreaLaFamiliaQueFaltaSinIndice) {
 
 TEST_F(Existente, SiElArticuloYaNoEstaSeCreaDeNuevoSinTocarOtrasFilas) {
     Ejecutar("update articulo set borrado=?", {true});
-    Ejecutar("insert into articulo (codigo, plu, borrado, PRC3) values (?, ?, ?, ?)",
-             {124, 46, false, 1.0});
+    Insertar("articulo", {{"codigo", 124}, {"plu", 46}, {"borrado", false}, {"PRC3", 1.0}});
     EXPECT_EQ(Importar(BaseCon({{"PRC", "1500"}})), engine::resCambio);
     EXPECT_EQ(Lista().back(), "Cód : 000123    Plu : 0045    ALTA");
     EXPECT_EQ(Contar("select * from articulo where codigo=?", {123}), 2);
@@ -291,6 +420,18 @@ TEST_F(Existente, SiElArticuloYaNoEstaSeCreaDeNuevoSinTocarOtrasFilas) {
               {{"precio", 12.5}, {"PRC3", 1.0}});
     ComprobarArticulo(123, {{"precio", 15.0}, {"tran_textoel", "*"}});
     ComprobarArticulo(124, {{"PRC3", 1.0}, {"plu", 46}});
+}
+
+TEST_F(Existente, UnFicheroLateralQueApareceEntreLineasCuentaEnLaSiguiente) {
+    // An application folder untouched for an hour, as an installed one is.
+    const std::filesystem::path app = std::getenv("QUILLORA_APP_DIR");
+    std::filesystem::last_write_time(
+        app, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    EXPECT_EQ(Importar(LineaBase()), engine::resSinModificacion);
+    CrearFichero("\\TiendaRQ.txt");
+    EXPECT_EQ(Importar(LineaBase()), engine::resCambio);
+    std::filesystem::remove(app / "TiendaRQ.txt");
+    EXPECT_EQ(Importar(LineaBase()), engine::resSinModificacion);
 }
 
 }  // namespace

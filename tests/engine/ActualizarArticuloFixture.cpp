@@ -25,9 +25,9 @@ constexpr const char* kVariableApp = "QUILLORA_APP_DIR";
 }  // namespace
 
 Linea LineaBase() {
-    return {{"COD", "123"}, {"PLU", "45"},  {"MOS", "1"},        {"PRC", "1250"},
-            {"WGH", "0"},   {"FAM", "7"},   {"SUB", "3"},        {"CAD", "10"},
-            {"TAR", "5"},   {"ETQ", "2"},   {"TXT", "Manzana", 0}, {"TXT", "Golden", 1}};
+    return {{"COD", "123"}, {"PLU", "45"}, {"MOS", "1"},          {"PRC", "1250"},
+            {"WGH", "0"},   {"FAM", "7"},  {"SUB", "3"},          {"CAD", "10"},
+            {"TAR", "5"},   {"ETQ", "2"},  {"TXT", "Manzana", 0}, {"TXT", "Golden", 1}};
 }
 
 Linea Con(Linea linea, const Linea& cambios, const std::vector<std::string>& quitar) {
@@ -47,6 +47,16 @@ Linea Con(Linea linea, const Linea& cambios, const std::vector<std::string>& qui
     return linea;
 }
 
+Columnas MarcasEnBlanco() {
+    Columnas columnas;
+    for (const char* columna :
+         {"tran_en", "tran_el", "tran_plu", "tran_pluKT70", "tran_texto", "tran_textokt70",
+          "tran_tx1", "tran_tx1KT70", "tran_cb", "tran_cbkt70"}) {
+        columnas.emplace_back(columna, "");
+    }
+    return columnas;
+}
+
 std::string Mostrar(const dao::Value& valor) {
     return std::visit(
         Casos{[](std::monostate) -> std::string { return "Null"; },
@@ -57,7 +67,9 @@ std::string Mostrar(const dao::Value& valor) {
         valor.storage());
 }
 
-engine::VarPublics& ActualizarArticuloTest::Estado() { return engine::Estado(); }
+engine::VarPublics& ActualizarArticuloTest::Estado() {
+    return engine::Estado();
+}
 
 void ActualizarArticuloTest::SetUp() {
     if (const char* anterior = std::getenv(kVariableApp)) {
@@ -80,8 +92,7 @@ void ActualizarArticuloTest::SetUp() {
 
     db_.emplace(estado.Motor().OpenDatabase(base));
     for (const auto& [ident, maquina] : kSecciones) {
-        Ejecutar("insert into seccion (codi_ident, secc_maqui, borrado) values (?, ?, ?)",
-                 {ident, maquina, false});
+        Insertar("seccion", {{"codi_ident", ident}, {"secc_maqui", maquina}, {"borrado", false}});
     }
     rsArt_.emplace(db_->OpenRecordset("select * from articulo"));
 }
@@ -116,6 +127,15 @@ void ActualizarArticuloTest::CrearFichero(const std::string& subruta) {
 void ActualizarArticuloTest::Ejecutar(const std::string& sql,
                                       const std::vector<dao::Value>& parametros) {
     db_->Execute(sql, parametros);
+}
+
+void ActualizarArticuloTest::Insertar(const std::string& tabla, const Columnas& columnas) {
+    dao::Recordset rs = db_->OpenRecordset("select * from " + tabla + " where 1=0");
+    rs.AddNew();
+    for (const auto& [columna, valor] : columnas) {
+        rs.Fields(columna) = valor;
+    }
+    rs.Update();
 }
 
 dao::Value ActualizarArticuloTest::Leer(const std::string& sql,

@@ -47,12 +47,15 @@ Linea LineaBase();
 // removed (codes listed in `quitar`).
 Linea Con(Linea linea, const Linea& cambios, const std::vector<std::string>& quitar = {});
 
+// The transmission columns a change empties (all but tran_textoel and tran_ep).
+Columnas MarcasEnBlanco();
+
 // A value as text for comparisons: Null, True/False, numbers in plain decimal,
 // texts in quotes.
 std::string Mostrar(const dao::Value& valor);
 
 class ActualizarArticuloTest : public ::testing::Test {
-public:
+  public:
     engine::VarPublics& Estado();
 
     // Runs a line through the field interpreter and the item add/update.
@@ -62,6 +65,8 @@ public:
     void CrearFichero(const std::string& subruta);
 
     void Ejecutar(const std::string& sql, const std::vector<dao::Value>& parametros = {});
+    // Adds a row with these columns; the others keep the table's defaults.
+    void Insertar(const std::string& tabla, const Columnas& columnas);
     dao::Value Leer(const std::string& sql, const std::vector<dao::Value>& parametros,
                     const std::string& columna);
     long Contar(const std::string& sql, const std::vector<dao::Value>& parametros = {});
@@ -72,14 +77,16 @@ public:
     // The same on the active articulo row of a code.
     void ComprobarArticulo(std::int32_t codigo, const Columnas& esperadas);
 
+    dao::Database& Db() { return *db_; }
+
     // The import window's result list.
     const std::vector<std::string>& Lista() const { return ventana_.Lineas(); }
 
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
-private:
+  private:
     testsupport::TempDir carpeta_;
     platform::FixedClock reloj_{kAhora};
     engine::VentanaGrabadora ventana_;

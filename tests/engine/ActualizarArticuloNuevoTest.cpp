@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@ using Preparar = void (*)(ActualizarArticuloTest&);
 
 void Nada(ActualizarArticuloTest&) {}
 
-std::string NombreDeCaso(const auto& info) { return info.param.nombre; }
+std::string NombreDeCaso(const auto& info) {
+    return info.param.nombre;
+}
 
 // ---------------------------------------------------------------------------
 // Rejection rules, first hit wins, and the section check.
@@ -27,6 +30,10 @@ struct CasoRegla {
     Linea linea;
     std::int16_t resultado;
 };
+
+void PrintTo(const CasoRegla& caso, std::ostream* os) {
+    *os << caso.nombre;
+}
 
 class Reglas : public ActualizarArticuloTest, public ::testing::WithParamInterface<CasoRegla> {};
 
@@ -43,9 +50,15 @@ Linea BaseCon(const Linea& cambios, const std::vector<std::string>& quitar = {})
     return Con(LineaBase(), cambios, quitar);
 }
 
-void RechazarCero(ActualizarArticuloTest& p) { p.Estado().RechazarPrecioCero = true; }
-void Tavole(ActualizarArticuloTest& p) { p.Estado().ModoTavole = true; }
-void X7(ActualizarArticuloTest& p) { p.Estado().activarX7COD = 1; }
+void RechazarCero(ActualizarArticuloTest& p) {
+    p.Estado().RechazarPrecioCero = true;
+}
+void Tavole(ActualizarArticuloTest& p) {
+    p.Estado().ModoTavole = true;
+}
+void X7(ActualizarArticuloTest& p) {
+    p.Estado().activarX7COD = 1;
+}
 
 const CasoRegla kReglas[] = {
     {"PrecioCeroRechazado", RechazarCero, BaseCon({}, {"PRC"}), engine::resPrecioCero},
@@ -121,6 +134,10 @@ struct CasoAlta {
     Columnas columnas;
 };
 
+void PrintTo(const CasoAlta& caso, std::ostream* os) {
+    *os << caso.nombre;
+}
+
 class ColumnasDeAlta : public ActualizarArticuloTest,
                        public ::testing::WithParamInterface<CasoAlta> {};
 
@@ -131,93 +148,178 @@ TEST_P(ColumnasDeAlta, SeGrabanComoLaLineaDice) {
     ComprobarArticulo(123, caso.columnas);
 }
 
+TEST_F(ActualizarArticuloTest, UnAltaLlevaLasMarcasDeTransmisionEnBlanco) {
+    ASSERT_EQ(Importar(LineaBase()), engine::resCambio);
+    ComprobarArticulo(123, MarcasEnBlanco());
+}
+
 const std::string k60Blancos(60, ' ');
 
 const CasoAlta kAltas[] = {
     {"LineaBase",
      Nada,
      LineaBase(),
-     {{"codigo", 123},        {"plu", 45},           {"codi_ident", 1},        {"secc_maqui", 1},
-      {"codi_sub", 3},        {"codi_Fam", 7},       {"precio", 12.5},         {"Euros", 1.0},
-      {"Caducidad", 10},      {"tara", 5},           {"tara_envasado", 5},     {"etq", 2},
-      {"pref", 0},            {"grupo_conserv", 0},  {"fcb", 0},               {"ning", 0},
-      {"tip_letx", 0},        {"prc100g", false},    {"onkey", true},          {"PRC3", kSelloAhora},
-      {"tran_en", ""},        {"tran_el", ""},       {"tran_textoel", "*"},    {"tran_plu", ""},
-      {"tran_pluKT70", ""},   {"tran_texto", ""},    {"tran_textokt70", ""},   {"tran_tx1", ""},
-      {"tran_tx1KT70", ""},   {"tran_cb", ""},       {"tran_cbkt70", ""},      {"codi_pes", "W"},
-      {"des_plu1", "Manzana"}, {"des_plu2", "Golden"}, {"des_plu3", ""},       {"des_plu0", ""},
-      {"des_plux", ""},       {"des_plu20", ""},     {"tip_let1", 0},          {"tip_let0", 0},
-      {"imagen", ""},         {"posicion", 0},       {"art_cb", ""},           {"usatramos", false},
-      {"lmix", false},        {"poid", 0},           {"tipo_iva", 0},          {"borrado", false}}},
-    {"EurosEnCentimos", [](ActualizarArticuloTest& p) { p.Estado().Euros = true; }, LineaBase(),
+     {{"codigo", 123},
+      {"plu", 45},
+      {"codi_ident", 1},
+      {"secc_maqui", 1},
+      {"codi_sub", 3},
+      {"codi_Fam", 7},
+      {"precio", 12.5},
+      {"Euros", 1.0},
+      {"Caducidad", 10},
+      {"tara", 5},
+      {"tara_envasado", 5},
+      {"etq", 2},
+      {"pref", 0},
+      {"grupo_conserv", 0},
+      {"fcb", 0},
+      {"ning", 0},
+      {"tip_letx", 0},
+      {"prc100g", false},
+      {"onkey", true},
+      {"PRC3", kSelloAhora},
+      {"tran_textoel", "*"},
+      {"codi_pes", "W"},
+      {"des_plu1", "Manzana"},
+      {"des_plu2", "Golden"},
+      {"des_plu3", ""},
+      {"des_plu0", ""},
+      {"des_plux", ""},
+      {"des_plu20", ""},
+      {"tip_let1", 0},
+      {"tip_let0", 0},
+      {"imagen", ""},
+      {"posicion", 0},
+      {"art_cb", ""},
+      {"usatramos", false},
+      {"lmix", false},
+      {"poid", 0},
+      {"tipo_iva", 0},
+      {"borrado", false}}},
+    {"EurosEnCentimos",
+     [](ActualizarArticuloTest& p) { p.Estado().Euros = true; },
+     LineaBase(),
      {{"Euros", 12.5}, {"precio", 1.0}}},
-    {"SinDecimales", [](ActualizarArticuloTest& p) { p.Estado().NumeroDecimales = 0; },
-     LineaBase(), {{"precio", 1250.0}, {"Euros", 1.0}}},
+    {"SinDecimales",
+     [](ActualizarArticuloTest& p) { p.Estado().NumeroDecimales = 0; },
+     LineaBase(),
+     {{"precio", 1250.0}, {"Euros", 1.0}}},
     {"PrecioConDecimales", Nada, Con(LineaBase(), {{"PRC", "12.50"}}), {{"precio", 0.125}}},
-    {"CodigoDeBarrasDe12ConBlancos", Nada, Con(LineaBase(), {{"CBA", "  123456789012 "}}),
+    {"CodigoDeBarrasDe12ConBlancos",
+     Nada,
+     Con(LineaBase(), {{"CBA", "  123456789012 "}}),
      {{"art_cb", "1234567890128"}}},
-    {"CodigoDeBarrasDe13", Nada, Con(LineaBase(), {{"CBA", "4006381333931"}}),
+    {"CodigoDeBarrasDe13",
+     Nada,
+     Con(LineaBase(), {{"CBA", "4006381333931"}}),
      {{"art_cb", "4006381333931"}}},
-    {"CodigoDeBarrasDe11", Nada, Con(LineaBase(), {{"CBA", "12345678901"}}),
+    {"CodigoDeBarrasDe11",
+     Nada,
+     Con(LineaBase(), {{"CBA", "12345678901"}}),
      {{"art_cb", "12345678901"}}},
     {"CodigoDeBarrasEnBlanco", Nada, Con(LineaBase(), {{"CBA", "    "}}), {{"art_cb", ""}}},
     {"VentaMinusculaEsUnidad", Nada, Con(LineaBase(), {{"WGH", "w"}}), {{"codi_pes", "U"}}},
     {"VentaP", Nada, Con(LineaBase(), {{"WGH", "P"}}), {{"codi_pes", "W"}}},
     {"VentaConBlancoEsUnidad", Nada, Con(LineaBase(), {{"WGH", "W "}}), {{"codi_pes", "U"}}},
     {"SinVentaEsUnidad", Nada, Con(LineaBase(), {}, {"WGH"}), {{"codi_pes", "U"}}},
-    {"VkroCeroEsUnidad", [](ActualizarArticuloTest& p) { p.CrearFichero("\\vkro.txt"); },
-     LineaBase(), {{"codi_pes", "U"}}},
-    {"VkroUnoEsPeso", [](ActualizarArticuloTest& p) { p.CrearFichero("\\VKRO.TXT"); },
-     Con(LineaBase(), {{"WGH", "1"}}), {{"codi_pes", "W"}}},
+    {"VkroCeroEsUnidad",
+     [](ActualizarArticuloTest& p) { p.CrearFichero("\\vkro.txt"); },
+     LineaBase(),
+     {{"codi_pes", "U"}}},
+    {"VkroUnoEsPeso",
+     [](ActualizarArticuloTest& p) { p.CrearFichero("\\VKRO.TXT"); },
+     Con(LineaBase(), {{"WGH", "1"}}),
+     {{"codi_pes", "W"}}},
     {"EtiquetaVacunoMitadAlPar",
      [](ActualizarArticuloTest& p) {
          p.Estado().FamVacuno = "12";
          p.Estado().EtiquetaEspecial = "2.5";
      },
-     Con(LineaBase(), {{"FAM", "12"}}), {{"etq", 2}, {"codi_Fam", 12}}},
+     Con(LineaBase(), {{"FAM", "12"}}),
+     {{"etq", 2}, {"codi_Fam", 12}}},
     {"EtiquetaVacunoTresYMedio",
      [](ActualizarArticuloTest& p) {
          p.Estado().FamVacuno = "12";
          p.Estado().EtiquetaEspecial = "3.5";
      },
-     Con(LineaBase(), {{"FAM", "12"}}), {{"etq", 4}}},
+     Con(LineaBase(), {{"FAM", "12"}}),
+     {{"etq", 4}}},
     {"EtiquetaVacunoOtraFamilia",
      [](ActualizarArticuloTest& p) {
          p.Estado().FamVacuno = "12";
          p.Estado().EtiquetaEspecial = "3";
      },
-     LineaBase(), {{"etq", 2}}},
+     LineaBase(),
+     {{"etq", 2}}},
     {"VacunoVacioEsFamiliaCero",
      [](ActualizarArticuloTest& p) { p.Estado().EtiquetaEspecial = "6"; },
-     Con(LineaBase(), {{"FAM", "0"}}), {{"etq", 6}, {"codi_Fam", 0}}},
+     Con(LineaBase(), {{"FAM", "0"}}),
+     {{"etq", 6}, {"codi_Fam", 0}}},
     {"SinFamiliaEsUno", Nada, Con(LineaBase(), {}, {"FAM"}), {{"codi_Fam", 1}}},
-    {"SinMostradorEsUno", Nada, Con(LineaBase(), {}, {"MOS"}),
+    {"SinMostradorEsUno",
+     Nada,
+     Con(LineaBase(), {}, {"MOS"}),
      {{"codi_ident", 1}, {"secc_maqui", 1}}},
-    {"MostradorConOtraSeccionDeMaquina", Nada, Con(LineaBase(), {{"MOS", "5"}}),
+    {"MostradorConOtraSeccionDeMaquina",
+     Nada,
+     Con(LineaBase(), {{"MOS", "5"}}),
      {{"codi_ident", 5}, {"secc_maqui", 7}}},
-    {"SinCamposOpcionales", Nada, {{"COD", "123"}, {"PRC", "100"}},
-     {{"plu", 0}, {"codi_sub", 0}, {"Caducidad", 0}, {"tara", 0}, {"etq", 0}, {"pref", 0},
-      {"grupo_conserv", 0}, {"des_plu1", ""}}},
-    {"ValoresDados", Nada,
-     Con(LineaBase(), {{"PRC100", "1"}, {"MER", "5"}, {"NPR", "6"}, {"GPC", "7"}, {"PRE", "8"},
-                       {"IVA", "2"}, {"TLT", "3", 0}, {"TLT", "4", 9}, {"TXT", "Diez", 10},
-                       {"TXT", "Veinte", 20}, {"TXT", "Nueve", 9}}),
-     {{"prc100g", true}, {"fcb", 5}, {"ning", 6}, {"grupo_conserv", 7}, {"pref", 8},
-      {"tipo_iva", 2}, {"tip_let1", 3}, {"tip_let0", 4}, {"des_plux", "Diez"},
-      {"des_plu20", "Veinte"}, {"des_plu0", "Nueve"}}},
-    {"TextoEnBlancoSeEscribe", Nada, Con(LineaBase(), {{"TXT", "   ", 0}}),
-     {{"des_plu1", "   "}}},
-    {"ConTramos", Nada, Con(LineaBase(), {{"TRM1", "500"}, {"PRC1", "1250"}}),
+    {"SinCamposOpcionales",
+     Nada,
+     {{"COD", "123"}, {"PRC", "100"}},
+     {{"plu", 0},
+      {"codi_sub", 0},
+      {"Caducidad", 0},
+      {"tara", 0},
+      {"etq", 0},
+      {"pref", 0},
+      {"grupo_conserv", 0},
+      {"des_plu1", ""}}},
+    {"ValoresDados",
+     Nada,
+     Con(LineaBase(), {{"PRC100", "1"},
+                       {"MER", "5"},
+                       {"NPR", "6"},
+                       {"GPC", "7"},
+                       {"PRE", "8"},
+                       {"IVA", "2"},
+                       {"TLT", "3", 0},
+                       {"TLT", "4", 9},
+                       {"TXT", "Diez", 10},
+                       {"TXT", "Veinte", 20},
+                       {"TXT", "Nueve", 9}}),
+     {{"prc100g", true},
+      {"fcb", 5},
+      {"ning", 6},
+      {"grupo_conserv", 7},
+      {"pref", 8},
+      {"tipo_iva", 2},
+      {"tip_let1", 3},
+      {"tip_let0", 4},
+      {"des_plux", "Diez"},
+      {"des_plu20", "Veinte"},
+      {"des_plu0", "Nueve"}}},
+    {"TextoEnBlancoSeEscribe", Nada, Con(LineaBase(), {{"TXT", "   ", 0}}), {{"des_plu1", "   "}}},
+    {"ConTramos",
+     Nada,
+     Con(LineaBase(), {{"TRM1", "500"}, {"PRC1", "1250"}}),
      {{"usatramos", true}}},
     {"KolvarinMostrador14SinLineasAltas",
      [](ActualizarArticuloTest& p) { p.Estado().HayKolvarin = true; },
-     Con(LineaBase(), {{"MOS", "14"}, {"TXT", "Diez", 10}, {"TXT", "Once", 11}, {"TXT", "Nueve", 9}}),
-     {{"des_plux", dao::Value()}, {"des_plu11", dao::Value()}, {"des_plu0", "Nueve"},
+     Con(LineaBase(),
+         {{"MOS", "14"}, {"TXT", "Diez", 10}, {"TXT", "Once", 11}, {"TXT", "Nueve", 9}}),
+     {{"des_plux", dao::Value()},
+      {"des_plu11", dao::Value()},
+      {"des_plu0", "Nueve"},
       {"usatramos", dao::Value()}}},
     {"KolvarinMostrador1ConLineasAltas",
      [](ActualizarArticuloTest& p) { p.Estado().HayKolvarin = true; },
-     Con(LineaBase(), {{"TXT", "Diez", 10}}), {{"des_plux", "Diez"}, {"des_plu11", ""}}},
-    {"FamPlu", [](ActualizarArticuloTest& p) { p.Estado().FamPlu = true; }, LineaBase(),
+     Con(LineaBase(), {{"TXT", "Diez", 10}}),
+     {{"des_plux", "Diez"}, {"des_plu11", ""}}},
+    {"FamPlu",
+     [](ActualizarArticuloTest& p) { p.Estado().FamPlu = true; },
+     LineaBase(),
      {{"posicion", 45}}},
     {"CaducidadDeLaTablaUltimaGana",
      [](ActualizarArticuloTest& p) {
@@ -228,7 +330,8 @@ const CasoAlta kAltas[] = {
          e.CadFamilia = {9, 9, 9};
          e.CadDias = {5, 9, 4};
      },
-     Con(LineaBase(), {}, {"CAD"}), {{"Caducidad", 9}}},
+     Con(LineaBase(), {}, {"CAD"}),
+     {{"Caducidad", 9}}},
     {"CaducidadDadaNoSeCambia",
      [](ActualizarArticuloTest& p) {
          engine::VarPublics& e = p.Estado();
@@ -238,20 +341,30 @@ const CasoAlta kAltas[] = {
          e.CadFamilia = {0};
          e.CadDias = {5};
      },
-     LineaBase(), {{"Caducidad", 10}}},
-    {"Tarifas", Nada, Con(LineaBase(), {{"TARIF.", "250", 1}, {"TARIF.", "1000", 10}}),
+     LineaBase(),
+     {{"Caducidad", 10}}},
+    {"Tarifas",
+     Nada,
+     Con(LineaBase(), {{"TARIF.", "250", 1}, {"TARIF.", "1000", 10}}),
      {{"tar1", 2.5}, {"tar10", 10.0}, {"tar2", dao::Value()}}},
-    {"TarifasEnEuros", [](ActualizarArticuloTest& p) { p.Estado().Euros = true; },
-     Con(LineaBase(), {{"TARIF.", "250", 1}}), {{"tar1", 2.5}}},
-    {"ImagenSinBlancos", Nada, Con(LineaBase(), {{"IMAGE", "  foto.jpg "}}),
+    {"TarifasEnEuros",
+     [](ActualizarArticuloTest& p) { p.Estado().Euros = true; },
+     Con(LineaBase(), {{"TARIF.", "250", 1}}),
+     {{"tar1", 2.5}}},
+    {"ImagenSinBlancos",
+     Nada,
+     Con(LineaBase(), {{"IMAGE", "  foto.jpg "}}),
      {{"imagen", "foto.jpg"}}},
     {"OnKeyCero", Nada, Con(LineaBase(), {{"ONKEY", "0"}}), {{"onkey", false}}},
     {"OnKeyUno", Nada, Con(LineaBase(), {{"ONKEY", "7"}}), {{"onkey", true}}},
-    {"RundielTomaLaSeccionMasBaja", [](ActualizarArticuloTest& p) { p.Estado().ModoRundiel = true; },
-     Con(LineaBase(), {{"MOS", "9"}}), {{"codi_ident", 1}, {"secc_maqui", 1}}},
+    {"RundielTomaLaSeccionMasBaja",
+     [](ActualizarArticuloTest& p) { p.Estado().ModoRundiel = true; },
+     Con(LineaBase(), {{"MOS", "9"}}),
+     {{"codi_ident", 1}, {"secc_maqui", 1}}},
     {"TorvinelSeccionDesconocida",
      [](ActualizarArticuloTest& p) { p.Estado().Fichero = "torvinel.dat"; },
-     Con(LineaBase(), {{"MOS", "9"}}), {{"codi_ident", 9}, {"secc_maqui", -1}}},
+     Con(LineaBase(), {{"MOS", "9"}}),
+     {{"codi_ident", 9}, {"secc_maqui", -1}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(ActualizarArticulo, ColumnasDeAlta, ::testing::ValuesIn(kAltas),
@@ -267,17 +380,23 @@ TEST_F(ActualizarArticuloTest, AltaConTramosGrabaSuFilaConAmbosTramos) {
     };
     const Caso casos[] = {
         {false,
-         {{"codigo", 123}, {"borrado", false}, {"tran_tramo", ""}, {"tramo1", 0.5},
-          {"precio1", 1250.0}, {"euros1", 1.0}, {"tramo2", 0.0}, {"precio2", 0.0},
+         {{"codigo", 123},
+          {"borrado", false},
+          {"tran_tramo", ""},
+          {"tramo1", 0.5},
+          {"precio1", 1250.0},
+          {"euros1", 1.0},
+          {"tramo2", 0.0},
+          {"precio2", 0.0},
           {"euros2", 1.0}}},
-        {true, {{"tramo1", 0.5}, {"euros1", 12.5}, {"precio1", 1.0}, {"euros2", 0.0},
-                {"precio2", 1.0}}},
+        {true,
+         {{"tramo1", 0.5}, {"euros1", 12.5}, {"precio1", 1.0}, {"euros2", 0.0}, {"precio2", 1.0}}},
     };
     std::int32_t codigo = 123;
     for (const Caso& caso : casos) {
         Estado().Euros = caso.euros;
-        const Linea linea = Con(LineaBase(), {{"COD", std::to_string(codigo)}, {"TRM1", "500"},
-                                              {"PRC1", "1250"}});
+        const Linea linea =
+            Con(LineaBase(), {{"COD", std::to_string(codigo)}, {"TRM1", "500"}, {"PRC1", "1250"}});
         ASSERT_EQ(Importar(linea), engine::resCambio);
         Comprobar("select * from tramos where codigo=?", {codigo}, caso.tramo);
         ++codigo;
@@ -285,8 +404,7 @@ TEST_F(ActualizarArticuloTest, AltaConTramosGrabaSuFilaConAmbosTramos) {
 }
 
 TEST_F(ActualizarArticuloTest, AltaReutilizaLaFilaDeTramosActivaDelCodigo) {
-    Ejecutar("insert into tramos (codigo, borrado, tran_tramo, tramo1) values (?, ?, ?, ?)",
-             {123, false, "X", 9.0});
+    Insertar("tramos", {{"codigo", 123}, {"borrado", false}, {"tran_tramo", "X"}, {"tramo1", 9.0}});
     ASSERT_EQ(Importar(Con(LineaBase(), {{"TRM2", "-1"}, {"PRC2", "300"}})), engine::resCambio);
     EXPECT_EQ(Contar("select * from tramos"), 1);
     Comprobar("select * from tramos", {},
@@ -296,14 +414,30 @@ TEST_F(ActualizarArticuloTest, AltaReutilizaLaFilaDeTramosActivaDelCodigo) {
 TEST_F(ActualizarArticuloTest, AltaCreaLaFamiliaQueFalta) {
     ASSERT_EQ(Importar(Con(LineaBase(), {}, {"FAM"})), engine::resCambio);
     Comprobar("select * from fam_code where codi_fam=?", {1},
-              {{"codi_Fam", 1}, {"codi_ident", 0}, {"secc_maqui", 0}, {"txt_fam", "DPT. 1"},
-               {"posicion", 0}, {"imagen", ""}, {"Index", 0}});
+              {{"codi_Fam", 1},
+               {"codi_ident", 0},
+               {"secc_maqui", 0},
+               {"txt_fam", "DPT. 1"},
+               {"posicion", 0},
+               {"imagen", ""},
+               {"Index", 0}});
     EXPECT_EQ(Contar("select * from familias"), 0);
 
     // A family that has its row, in any section, gets no other.
     ASSERT_EQ(Importar(Con(LineaBase(), {{"COD", "124"}, {"MOS", "2"}}, {"FAM"})),
               engine::resCambio);
     EXPECT_EQ(Contar("select * from fam_code"), 1);
+}
+
+TEST_F(ActualizarArticuloTest, CadaFicheroVuelveABuscarSusFamilias) {
+    Estado().ModoTest = true;
+    ASSERT_EQ(Importar(LineaBase()), engine::resCambio);
+    Ejecutar("delete from fam_code");
+    Ejecutar("delete from familias");
+    Estado().CachesCargadas = false;  // as the driver does at the start of a file
+    ASSERT_EQ(Importar(Con(LineaBase(), {{"COD", "124"}})), engine::resCambio);
+    EXPECT_EQ(Contar("select * from fam_code where codi_fam=?", {7}), 1);
+    EXPECT_EQ(Contar("select * from familias where codi_fam=?", {7}), 1);
 }
 
 TEST_F(ActualizarArticuloTest, AsigFamNoCreaFamilias) {
@@ -316,13 +450,17 @@ TEST_F(ActualizarArticuloTest, AsigFamNoCreaFamilias) {
 
 TEST_F(ActualizarArticuloTest, ModoTestCreaLaFamiliaDelMostradorConElIndiceSiguiente) {
     Estado().ModoTest = true;
-    Ejecutar("insert into familias (codi_Fam, codi_ident, secc_maqui, [Index], borrado) "
-             "values (?, ?, ?, ?, ?)",
-             {3, 1, 1, 4, false});
+    Insertar(
+        "familias",
+        {{"codi_Fam", 3}, {"codi_ident", 1}, {"secc_maqui", 1}, {"Index", 4}, {"borrado", false}});
     ASSERT_EQ(Importar(LineaBase()), engine::resCambio);
     Comprobar("select * from familias where codi_fam=?", {7},
-              {{"codi_Fam", 7}, {"codi_ident", 1}, {"secc_maqui", 1}, {"tran_fam", ""},
-               {"Index", 5}, {"borrado", false}});
+              {{"codi_Fam", 7},
+               {"codi_ident", 1},
+               {"secc_maqui", 1},
+               {"tran_fam", ""},
+               {"Index", 5},
+               {"borrado", false}});
 
     // The first family of a counter gets 1; the counter itself is its section.
     ASSERT_EQ(Importar(Con(LineaBase(), {{"COD", "124"}, {"MOS", "5"}})), engine::resCambio);
@@ -373,12 +511,17 @@ TEST_F(ActualizarArticuloTest, EnSegundoPlanoNoHayLineaDeLista) {
 // PLU relocation with "\hiper".
 
 class Reubicacion : public ActualizarArticuloTest {
-protected:
+  protected:
     void Sembrar(std::int32_t codigo, std::int32_t plu, std::int16_t seccion, bool borrado) {
-        Ejecutar("insert into articulo (codigo, plu, codi_ident, secc_maqui, borrado, PRC3, "
-                 "tran_plu, tran_textoel, tran_ep) values (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                 {codigo, plu, static_cast<std::int32_t>(seccion), seccion, borrado, 1.0, "X",
-                  "X", "X"});
+        Insertar("articulo", {{"codigo", codigo},
+                              {"plu", plu},
+                              {"codi_ident", seccion},
+                              {"secc_maqui", seccion},
+                              {"borrado", borrado},
+                              {"PRC3", 1.0},
+                              {"tran_plu", "X"},
+                              {"tran_textoel", "X"},
+                              {"tran_ep", "X"}});
     }
 };
 
@@ -389,11 +532,14 @@ TEST_F(Reubicacion, ElOtroArticuloPasaAlPrimerPluLibreDeSuSeccion) {
     Sembrar(303, 3, 2, false);  // another machine section
     Sembrar(304, 3, 1, true);   // deleted: its PLU is free
     Sembrar(200, 45, 1, false);
-    Sembrar(201, 45, 1, true);  // deleted holders stay
+    Sembrar(201, 45, 1, true);   // deleted holders stay
     Sembrar(202, 45, 2, false);  // so do holders of other sections
     ASSERT_EQ(Importar(LineaBase()), engine::resCambio);
     Comprobar("select * from articulo where codigo=?", {200},
-              {{"plu", 3}, {"PRC3", kSelloAhora}, {"tran_plu", ""}, {"tran_textoel", ""},
+              {{"plu", 3},
+               {"PRC3", kSelloAhora},
+               {"tran_plu", ""},
+               {"tran_textoel", ""},
                {"tran_ep", k60Blancos}});
     Comprobar("select * from articulo where codigo=?", {201}, {{"plu", 45}, {"PRC3", 1.0}});
     Comprobar("select * from articulo where codigo=?", {202}, {{"plu", 45}, {"PRC3", 1.0}});
@@ -402,9 +548,11 @@ TEST_F(Reubicacion, ElOtroArticuloPasaAlPrimerPluLibreDeSuSeccion) {
 
 TEST_F(Reubicacion, SinPluLibreElOtroPasaAlCero) {
     CrearFichero("\\hiper");
-    Ejecutar("with recursive n(p) as (select 1 union all select p + 1 from n where p < 9999) "
-             "insert into articulo (codigo, plu, codi_ident, secc_maqui, borrado) "
-             "select 1000 + p, p, 1, 1, 0 from n");
+    Db().BeginTrans();
+    for (std::int32_t plu = 1; plu <= 9999; ++plu) {
+        Sembrar(1000 + plu, plu, 1, false);
+    }
+    Db().CommitTrans();
     ASSERT_EQ(Importar(LineaBase()), engine::resCambio);
     Comprobar("select * from articulo where codigo=?", {1045}, {{"plu", 0}});
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@ namespace actualizar_prueba {
 namespace {
 
 class RegistroLog : public ActualizarArticuloTest {
-protected:
+  protected:
     void SetUp() override {
         ActualizarArticuloTest::SetUp();
         Estado().ActivarLog = true;
@@ -66,9 +67,9 @@ TEST_F(RegistroLog, UnaSeccionDesconocidaTerminaEnMenos01) {
     ASSERT_EQ(Importar(LineaBase()), engine::resCambio);
     Estado().ModoRundiel = true;
     ASSERT_EQ(Importar(Con(LineaBase(), {{"MOS", "9"}, {"PRC", "1500"}})), engine::resCambio);
-    Comprobar("select * from log", {},
-              {{"Texto", "LOG 141224,0,1530,0,000123,000,009,0150000,Manzana,-01"},
-               {"codi_ident", 9}});
+    Comprobar(
+        "select * from log", {},
+        {{"Texto", "LOG 141224,0,1530,0,000123,000,009,0150000,Manzana,-01"}, {"codi_ident", 9}});
 }
 
 TEST_F(RegistroLog, SinCambioDePrecioNoHayFila) {
@@ -97,6 +98,10 @@ struct CasoRechazo {
     dao::Value comentario;  // Null: not written
 };
 
+void PrintTo(const CasoRechazo& caso, std::ostream* os) {
+    *os << caso.nombre;
+}
+
 class Rechazos : public RegistroLog, public ::testing::WithParamInterface<CasoRechazo> {};
 
 TEST_P(Rechazos, DejanUnaFilaConSuMotivo) {
@@ -113,8 +118,8 @@ void Ninguna(engine::VarPublics&) {}
 const CasoRechazo kRechazos[] = {
     {"SinSeccion", Ninguna, Con(LineaBase(), {{"MOS", "9"}}), engine::resNoSeccion,
      "No existe sección"},
-    {"Plu", [](engine::VarPublics& e) { e.ModoTavole = true; }, LineaBase(),
-     engine::resFaltaCodigo, "Falta código de Artículo"},
+    {"Plu", [](engine::VarPublics& e) { e.ModoTavole = true; }, LineaBase(), engine::resFaltaCodigo,
+     "Falta código de Artículo"},
     {"Mostrador", [](engine::VarPublics& e) { e.activarX7COD = 1; },
      Con(LineaBase(), {{"MOS", "2"}}), engine::resFaltaMostrador, "Falta número de Mostrador"},
     {"Datos", Ninguna, Con(LineaBase(), {{"NPR", "100"}}), engine::resDatosIncorrectos,

@@ -8,6 +8,27 @@
 // the original engine's error number (3260 row locked, 3197 data changed,
 // 3024 file not found, ...), its description and, where one is involved, the
 // field's name.
+//
+// Storage conventions: Boolean columns hold -1/0; dates are text
+// "YYYY-MM-DD HH:MM:SS" so that they compare in date order; declared column
+// types are BIT, SMALLINT (16-bit), INTEGER (32-bit), DOUBLE, DATETIME,
+// TEXT(n) and LONGTEXT. A text column that refuses the empty string is
+// declared "TEXT NOTEMPTY(n)". A Text field created without a size gets
+// kDefaultTextSize characters. Table and column names match without regard
+// to letter case everywhere (SQL, Fields, criteria).
+//
+// Field checks happen when a field is set: a value that the column cannot
+// take (3421 conversion, 3349 overflow, 3163 too long, 3315 empty text,
+// 3314 Null in a required column) raises at the assignment and the field
+// keeps its former value, so the other fields can still be written and the
+// row saved. Update only fails on what the engine refuses (locks, a row
+// deleted meanwhile, a duplicate key).
+//
+// Locking is pessimistic: Edit, AddNew and Delete take the database's write
+// lock (BEGIN IMMEDIATE, never waiting: 3260 at once while another
+// connection holds it); Update, CancelUpdate, a move or Close release it and
+// commit. Inside BeginTrans ... CommitTrans the lock is held from BeginTrans
+// and nothing commits by itself.
 
 #include <cstdint>
 #include <memory>
@@ -23,7 +44,7 @@ namespace dao {
 
 // Error numbers the callers distinguish.
 namespace err {
-inline constexpr int FileNotFound = 3024;      // "Could not find file"
+inline constexpr int FileNotFound = 3024;  // "Could not find file"
 inline constexpr int DataTypeConversion = 3421;
 inline constexpr int NumericOverflow = 3349;
 inline constexpr int FieldTooSmall = 3163;     // text longer than the field's size
@@ -38,16 +59,36 @@ inline constexpr int UpdateWithoutEdit = 3020;
 inline constexpr int NotUpdatable = 3027;
 inline constexpr int ItemNotFound = 3265;  // no field or table of that name
 inline constexpr int SyntaxError = 3075;
+inline constexpr int UndefinedFunction = 3085;
+inline constexpr int TableNotFound = 3078;
+inline constexpr int TableExists = 3010;
+inline constexpr int FieldExists = 3191;
+inline constexpr int NullInRequired = 3314;
+inline constexpr int DuplicateKey = 3022;
+inline constexpr int TooFewParameters = 3061;
+inline constexpr int ObjectClosed = 3420;
+inline constexpr int NotSupported = 3251;
+inline constexpr int InvalidArgument = 3001;
+inline constexpr int CannotOpen = 3051;
+inline constexpr int DiskFull = 3026;
+inline constexpr int EngineError = 3000;
+inline constexpr int InvalidUseOfNull = 94;
 }  // namespace err
 
+// The size of a Text field created without one.
+inline constexpr int kDefaultTextSize = 255;
+
 class Error : public std::runtime_error {
-public:
+  public:
     Error(int number, std::string description, std::string field = {});
+    // The engine's own description of `number`; `detail` fills its name slot
+    // (a file, a function, an expression).
+    static Error Of(int number, std::string_view detail = {}, std::string field = {});
     int number() const noexcept { return number_; }
     const std::string& description() const noexcept { return description_; }
     const std::string& field() const noexcept { return field_; }
 
-private:
+  private:
     int number_;
     std::string description_;
     std::string field_;
@@ -66,7 +107,7 @@ enum class FieldType : int {
 
 // A value read from or written to a column: Null or one typed value.
 class Value {
-public:
+  public:
     using Storage = std::variant<std::monostate, bool, std::int16_t, std::int32_t, double,
                                  platform::DateTime, std::string>;
 
@@ -97,7 +138,7 @@ public:
 
     friend bool operator==(const Value&, const Value&) = default;
 
-private:
+  private:
     Storage v_;
 };
 
@@ -107,21 +148,31 @@ class Recordset;
 // A column of the current row of a recordset: read it, or assign to it
 // between AddNew/Edit and Update.
 class FieldRef {
-public:
+  public:
     Value value() const;
     operator Value() const { return value(); }
     FieldRef& operator=(const Value& v);
-    const std::string& name() const { return name_; }
+    FieldRef& operator=(const FieldRef& other) { return *this = other.value(); }
+    FieldRef(const FieldRef&) = default;
+    std::string name() const;
 
-private:
+  private:
     friend class Recordset;
-    FieldRef(Recordset& rs, std::string name) : rs_(&rs), name_(std::move(name)) {}
+    FieldRef(Recordset& rs, int index) : rs_(&rs), index_(index) {}
     Recordset* rs_;
-    std::string name_;
+    int index_;
 };
 
+// A recordset over one table ("select * from t where ... order by ...",
+// "select a, b from t ...") is a dynaset: its row keys are fixed when it
+// opens, each row is read when it is visited, rows added through it join at
+// its end, and a row deleted meanwhile by another connection gives 3167 when
+// it is read or edited. Any other select (aggregates, distinct, grouping) is
+// a read-only snapshot read at open. RecordCount is always exact (which also
+// satisfies "0 when empty, at least 1 otherwise" before MoveLast). A move,
+// FindFirst or Close during AddNew/Edit drops the pending changes.
 class Recordset {
-public:
+  public:
     Recordset();
     ~Recordset();
     Recordset(Recordset&&) noexcept;
@@ -140,12 +191,26 @@ public:
     void MoveLast();
     void Move(long rows);
 
-    // First row in recordset order that satisfies a Jet criterion expression.
-    void FindFirst(std::string_view criterion);
+    // First row in recordset order that satisfies a Jet criterion
+    // expression ("borrado=false and codigo=123"); "?" in it are bound to
+    // `params` in order. NoMatch() tells whether a row was found; without
+    // one the current row does not change.
+    void FindFirst(std::string_view criterion, const std::vector<Value>& params = {});
     bool NoMatch() const;
 
+    // Columns by name (any letter case) or by 0-based position.
     FieldRef Fields(std::string_view name);
+    FieldRef Fields(int index);
     Value Get(std::string_view name) const;
+    Value Get(int index) const;
+    int FieldCount() const;
+    std::string FieldName(int index) const;
+
+    // True for a recordset over one table (a dynaset); aggregates, distinct
+    // and joins give read-only snapshots.
+    bool Updatable() const;
+    enum class EditMode { None, Edit, Add };
+    EditMode GetEditMode() const;
 
     void AddNew();
     void Edit();
@@ -157,7 +222,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     friend class Database;
     friend class FieldRef;
     explicit Recordset(std::unique_ptr<Impl> impl);
@@ -171,26 +236,59 @@ struct FieldDef {
     int Size = 0;  // text: characters; 0 gives the default size
     bool AllowZeroLength = false;
     bool Required = false;
+    Value DefaultValue;  // Null: none
 };
 
+// An index of a table definition over some of its fields.
+struct IndexDef {
+    std::string Name;
+    std::vector<std::string> Fields;
+    bool Unique = false;
+};
+
+// A table definition. CreateField hands out a field that stays the same
+// object once appended, so that properties set after Append (as
+// AllowZeroLength) reach the table created by TableDefs().Append.
 class TableDef {
-public:
+  public:
     explicit TableDef(std::string name) : Name(std::move(name)) {}
     FieldDef& CreateField(std::string name, FieldType type, int size = 0);
 
-    struct FieldCollection {
-        std::vector<FieldDef> items;
-        void Append(const FieldDef& f) { items.push_back(f); }
+    class FieldCollection {
+      public:
+        // 3191 when the table already has a field of that name.
+        void Append(FieldDef& f);
+        FieldDef& operator()(std::string_view name);  // 3265 when missing
+        std::size_t Count() const { return items_.size(); }
+        FieldDef& operator[](std::size_t i) { return *items_.at(i); }
+        const FieldDef& operator[](std::size_t i) const { return *items_.at(i); }
+
+      private:
+        friend class TableDef;
+        std::vector<std::shared_ptr<FieldDef>> items_;
+        const std::vector<std::shared_ptr<FieldDef>>* created_ = nullptr;
     };
     std::string Name;
     FieldCollection Fields;
 
-private:
-    std::vector<FieldDef> created_;
+    struct IndexCollection {
+        std::vector<IndexDef> items;
+        void Append(IndexDef index) { items.push_back(std::move(index)); }
+    };
+    IndexDef CreateIndex(std::string name, std::vector<std::string> fields, bool unique = false) {
+        return IndexDef{std::move(name), std::move(fields), unique};
+    }
+    IndexCollection Indexes;
+
+    TableDef(const TableDef& other);
+    TableDef& operator=(const TableDef& other);
+
+  private:
+    std::vector<std::shared_ptr<FieldDef>> created_;
 };
 
 class Database {
-public:
+  public:
     Database();
     ~Database();
     Database(Database&&) noexcept;
@@ -206,6 +304,7 @@ public:
     TableDef CreateTableDef(std::string name) { return TableDef(std::move(name)); }
     struct TableDefCollection {
         Database* db;
+        // Creates the table; 3010 when one of that name exists.
         void Append(const TableDef& def);
         bool Exists(std::string_view name) const;
     };
@@ -222,7 +321,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     friend class DBEngine;
     friend class Recordset;
     explicit Database(std::shared_ptr<Impl> impl);
@@ -230,7 +329,7 @@ private:
 };
 
 class Workspace {
-public:
+  public:
     // Number of databases opened through this workspace and not yet closed.
     int DatabasesCount() const;
     // Closes every database still open through this workspace.
@@ -239,24 +338,28 @@ public:
     struct Impl;
     explicit Workspace(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-private:
+  private:
     friend class DBEngine;
     std::shared_ptr<Impl> impl_;
 };
 
 class DBEngine {
-public:
+  public:
     DBEngine();
     ~DBEngine();
     DBEngine(const DBEngine&) = delete;
     DBEngine& operator=(const DBEngine&) = delete;
 
-    // Shared, read and write, no password.
+    // Shared, read and write, no password. 3024 when the file is missing,
+    // 3343 when it is not a database.
     Database OpenDatabase(const std::string& path);
+    // Locale ";LANGID=0x0409;CP=1252;COUNTRY=0" (general sort order) and
+    // option 64 (current file format) are accepted; 3204 when the file exists.
     Database CreateDatabase(const std::string& path, std::string_view locale, int options = 0);
     Workspace& Workspaces(int index);
 
-private:
+  private:
+    Database Register(std::shared_ptr<Database::Impl> impl);
     std::unique_ptr<Workspace> workspace_;
 };
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "dbaccess/dao.h"
 #include "resources/Textos.h"
 #include "tests/engine/VarPublicsFixture.h"
 #include "tests/support/TempDir.h"
@@ -38,6 +39,14 @@ TEST_F(VarPublicsDeHilo, AnotherThreadStartsFromEmptyValues) {
     EXPECT_EQ(vista.PathBase, "");
     EXPECT_EQ(vista.EstadoImportacion, 0);
     EXPECT_EQ(vista.Idioma, 0);
+}
+
+TEST(VarPublics, EachThreadHasItsOwnDatabaseEngine) {
+    dao::DBEngine* primero = &engine::Estado().Motor();
+    EXPECT_EQ(&engine::Estado().Motor(), primero);
+    dao::DBEngine* otroHilo = nullptr;
+    std::thread([&otroHilo] { otroHilo = &engine::Estado().Motor(); }).join();
+    EXPECT_NE(otroHilo, primero);
 }
 
 TEST(VarPublics, IdiomaAbove2000IsStoredAsEnglish) {

@@ -1,0 +1,135 @@
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "dbaccess/Impl.h"
+
+namespace dao {
+
+namespace {
+
+void Configure(sqlite::Connection& conn) {
+    // Readers never block the writer, and a commit needs no disk flush of
+    // its own: the journal keeps the file consistent after a crash.
+    conn.Exec("PRAGMA journal_mode=WAL");
+    conn.Exec("PRAGMA synchronous=NORMAL");
+    // Reads of a large table go to the mapped file instead of a read call
+    // per page.
+    conn.Exec("PRAGMA mmap_size=268435456");
+}
+
+// Creation options the layer accepts: file format versions (1, 16, 32, 64).
+bool ValidOptions(int options) {
+    return (options & ~(1 | 16 | 32 | 64)) == 0;
+}
+
+// ";LANGID=0x0409;CP=1252;COUNTRY=0": key=value pairs after semicolons.
+bool ValidLocale(std::string_view locale) {
+    if (locale.empty()) {
+        return true;
+    }
+    if (locale.front() != ';') {
+        return false;
+    }
+    std::size_t pos = 1;
+    while (pos < locale.size()) {
+        const std::size_t end = std::min(locale.find(';', pos), locale.size());
+        const std::string_view pair = locale.substr(pos, end - pos);
+        const std::size_t eq = pair.find('=');
+        if (eq == std::string_view::npos || eq == 0) {
+            return false;
+        }
+        pos = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+int Workspace::DatabasesCount() const {
+    return static_cast<int>(
+        std::count_if(impl_->databases.begin(), impl_->databases.end(), [](const auto& w) {
+            const auto db = w.lock();
+            return db && db->conn;
+        }));
+}
+
+void Workspace::Close() {
+    const auto databases = impl_->databases;
+    for (const auto& w : databases) {
+        if (const auto db = w.lock()) {
+            db->Close();
+        }
+    }
+    impl_->databases.clear();
+}
+
+DBEngine::DBEngine()
+    : workspace_(std::make_unique<Workspace>(std::make_shared<Workspace::Impl>())) {}
+
+DBEngine::~DBEngine() = default;
+
+Workspace& DBEngine::Workspaces(int index) {
+    if (index != 0) {
+        throw Error::Of(err::ItemNotFound, "workspace " + std::to_string(index));
+    }
+    return *workspace_;
+}
+
+Database DBEngine::Register(std::shared_ptr<Database::Impl> impl) {
+    auto& list = workspace_->impl_->databases;
+    list.erase(std::remove_if(list.begin(), list.end(), [](const auto& w) { return w.expired(); }),
+               list.end());
+    list.push_back(impl);
+    return Database(std::move(impl));
+}
+
+Database DBEngine::OpenDatabase(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        throw Error::Of(err::FileNotFound, path);
+    }
+    if (std::filesystem::file_size(path, ec) == 0) {
+        throw Error::Of(err::UnrecognizedFormat, path);
+    }
+    auto conn = std::make_unique<sqlite::Connection>(path, SQLITE_OPEN_READWRITE);
+    try {
+        sqlite::Statement probe(conn->get(), "SELECT count(*) FROM sqlite_master", false);
+        sqlite::StatementUse use(probe);
+        probe.Step();
+    } catch (const Error& e) {
+        throw Error::Of(e.number() == err::RowLocked ? err::CannotOpen : err::UnrecognizedFormat,
+                        path);
+    }
+    try {
+        Configure(*conn);
+    } catch (const Error& e) {
+        // Another connection is switching the journal at this moment: it
+        // ends in WAL anyway.
+        if (e.number() != err::RowLocked) {
+            throw;
+        }
+    }
+    return Register(std::make_shared<Database::Impl>(path, std::move(conn)));
+}
+
+Database DBEngine::CreateDatabase(const std::string& path, std::string_view locale, int options) {
+    if (!ValidLocale(locale) || !ValidOptions(options)) {
+        throw Error::Of(err::InvalidArgument, std::string(locale) + " " + std::to_string(options));
+    }
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
+        throw Error::Of(err::DatabaseExists);
+    }
+    const auto parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) {
+        throw Error::Of(3044, parent.string());
+    }
+    auto conn =
+        std::make_unique<sqlite::Connection>(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    Configure(*conn);
+    return Register(std::make_shared<Database::Impl>(path, std::move(conn)));
+}
+
+}  // namespace dao

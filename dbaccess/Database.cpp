@@ -1,0 +1,428 @@
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+#include "dbaccess/Impl.h"
+#include "dbaccess/JetSql.h"
+#include "platform/Utf8.h"
+
+namespace dao {
+
+namespace {
+
+// One column's declaration as the table has it, with `field`'s type when
+// given: used to rebuild a table whose column changes type.
+struct PragmaColumn {
+    std::string name;
+    std::string declared;
+    bool notNull;
+    std::string defaultSql;
+    int pk;
+};
+
+std::vector<PragmaColumn> PragmaColumns(sqlite::Connection& conn, const std::string& table) {
+    std::vector<PragmaColumn> out;
+    sqlite::Statement pragma(conn.get(), "PRAGMA table_info(" + QuoteName(table) + ")", false);
+    sqlite::StatementUse q(pragma);
+    auto text = [&](int i) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(q->get(), i));
+        return std::string(p != nullptr ? p : "");
+    };
+    while (q->Step()) {
+        out.push_back({text(1), text(2), sqlite3_column_int(q->get(), 3) != 0, text(4),
+                       sqlite3_column_int(q->get(), 5)});
+    }
+    return out;
+}
+
+std::shared_ptr<TableInfo> ReadTableInfo(sqlite::Connection& conn, std::string_view name) {
+    auto info = std::make_shared<TableInfo>();
+    {
+        sqlite::StatementUse q(
+            conn.Cached("SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name = "
+                        "? COLLATE NOCASE"));
+        q->Bind(1, Value(name));
+        if (!q->Step()) {
+            throw Error::Of(err::TableNotFound, name);
+        }
+        info->name = reinterpret_cast<const char*>(sqlite3_column_text(q->get(), 0));
+    }
+    std::string defaults;
+    std::vector<std::size_t> withDefault;
+    for (const auto& c : PragmaColumns(conn, info->name)) {
+        if (!c.defaultSql.empty()) {
+            defaults += (defaults.empty() ? "SELECT " : ", ") + c.defaultSql;
+            withDefault.push_back(info->columns.size());
+        }
+        info->columns.push_back(ColumnFromDeclaredType(c.name, c.declared, c.notNull));
+    }
+    if (!withDefault.empty()) {
+        sqlite::Statement q(conn.get(), defaults, false);
+        sqlite::StatementUse use(q);
+        if (q.Step()) {
+            for (std::size_t i = 0; i < withDefault.size(); ++i) {
+                Column& c = info->columns[withDefault[i]];
+                c.defaultValue = ReadColumn(q.get(), static_cast<int>(i), &c);
+            }
+        }
+    }
+    return info;
+}
+
+std::string Declaration(const PragmaColumn& c, bool onlyPrimaryKey) {
+    std::string out = QuoteName(c.name) + " " + c.declared;
+    const Column parsed = ColumnFromDeclaredType(c.name, c.declared, c.notNull);
+    if (c.pk != 0 && onlyPrimaryKey) {
+        out += " PRIMARY KEY";
+    }
+    if (c.notNull) {
+        out += " NOT NULL";
+    }
+    if (!c.defaultSql.empty()) {
+        out += " DEFAULT " + c.defaultSql;
+    }
+    if (parsed.typed && (parsed.type == FieldType::Text || parsed.type == FieldType::Memo)) {
+        out += " COLLATE NOCASE";
+    }
+    return out;
+}
+
+// Runs schema statements under the write lock as one unit: all of them or,
+// on a failure, none.
+void ChangeSchema(Database::Impl& db, const std::function<void()>& statements) {
+    db.AcquireWriteLock();
+    const bool ownTransaction = db.transactionDepth == 0 && db.lockHolders == 1;
+    try {
+        statements();
+    } catch (...) {
+        db.ForgetSchema();
+        if (ownTransaction) {
+            db.lockHolders = 0;
+            sqlite3_exec(db.conn->get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        } else {
+            db.ReleaseWriteLock();
+        }
+        throw;
+    }
+    db.ForgetSchema();
+    db.ReleaseWriteLock();
+}
+
+// SQLite cannot change a column's type in place: the table is rebuilt with
+// the new declaration, its rows (with their keys) and its indexes.
+void RebuildColumn(Database::Impl& db, const jet::AlterColumn& alter) {
+    const auto info = db.Table(alter.table);
+    const int index = info->Find(alter.field.Name);
+    if (index < 0) {
+        throw Error::Of(err::ItemNotFound, alter.field.Name);
+    }
+    const Column& old = info->columns[static_cast<std::size_t>(index)];
+    std::vector<PragmaColumn> cols = PragmaColumns(*db.conn, info->name);
+    FieldDef field = alter.field;
+    field.Name = old.name;
+    field.AllowZeroLength = old.allowEmpty;
+    std::string declaration = ColumnDeclaration(field);
+    // The type words alone: from after the quoted name up to a constraint.
+    declaration = declaration.substr(QuoteName(old.name).size() + 1);
+    for (const std::string_view cut : {" COLLATE", " NOT NULL"}) {
+        declaration = declaration.substr(0, declaration.find(cut));
+    }
+    auto& changed = cols[static_cast<std::size_t>(index)];
+    if (SameName(changed.declared, declaration)) {
+        return;
+    }
+    if (field.Type == FieldType::Text) {
+        sqlite::Statement tooLong(db.conn->get(),
+                                  "SELECT count(*) FROM " + QuoteName(info->name) +
+                                      " WHERE length(" + QuoteName(old.name) + ") > " +
+                                      std::to_string(field.Size),
+                                  false);
+        sqlite::StatementUse q(tooLong);
+        if (q->Step() && q->ColumnInt64(0) > 0) {
+            throw Error::Of(err::FieldTooSmall, old.name, old.name);
+        }
+    }
+    changed.declared = declaration;
+
+    const int pkCount = static_cast<int>(
+        std::count_if(cols.begin(), cols.end(), [](const auto& c) { return c.pk != 0; }));
+    std::string create = "CREATE TABLE \"quillora_rebuild\" (";
+    std::string names;
+    std::vector<std::string> pkNames(static_cast<std::size_t>(pkCount));
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        create += (i ? ", " : "") + Declaration(cols[i], pkCount == 1);
+        names += (i ? ", " : "") + QuoteName(cols[i].name);
+        if (cols[i].pk != 0) {
+            pkNames[static_cast<std::size_t>(cols[i].pk - 1)] = QuoteName(cols[i].name);
+        }
+    }
+    if (pkCount > 1) {
+        create += ", PRIMARY KEY (";
+        for (std::size_t i = 0; i < pkNames.size(); ++i) {
+            create += (i ? ", " : "") + pkNames[i];
+        }
+        create += ")";
+    }
+    create += ")";
+
+    std::vector<std::string> indexes;
+    {
+        sqlite::Statement q(
+            db.conn->get(),
+            "SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL AND "
+            "tbl_name = ? COLLATE NOCASE",
+            false);
+        sqlite::StatementUse use(q);
+        q.Bind(1, Value(info->name));
+        while (q.Step()) {
+            indexes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0)));
+        }
+    }
+    ChangeSchema(db, [&] {
+        db.conn->Exec(create);
+        db.conn->Exec("INSERT INTO \"quillora_rebuild\" (rowid, " + names + ") SELECT rowid, " +
+                      names + " FROM " + QuoteName(info->name));
+        db.conn->Exec("DROP TABLE " + QuoteName(info->name));
+        db.conn->Exec("ALTER TABLE \"quillora_rebuild\" RENAME TO " + QuoteName(info->name));
+        for (const auto& sql : indexes) {
+            db.conn->Exec(sql);
+        }
+    });
+}
+
+bool IsDataStatement(std::string_view sql) {
+    const std::string head = platform::LowerCase(sql.substr(0, sql.find(' ')));
+    return head == "delete" || head == "insert" || head == "update";
+}
+
+}  // namespace
+
+Database::Impl::~Impl() {
+    try {
+        Close();
+    } catch (...) {
+        // Closing never reports; the connection is gone either way.
+    }
+}
+
+void Database::Impl::CheckOpen() const {
+    if (!conn) {
+        throw Error::Of(err::ObjectClosed);
+    }
+}
+
+std::shared_ptr<const TableInfo> Database::Impl::Table(std::string_view name) {
+    CheckOpen();
+    const std::string key = platform::LowerCase(name);
+    auto it = tables.find(key);
+    if (it == tables.end()) {
+        it = tables.emplace(key, ReadTableInfo(*conn, name)).first;
+    }
+    return it->second;
+}
+
+void Database::Impl::ForgetSchema() {
+    tables.clear();
+}
+
+void Database::Impl::AcquireWriteLock() {
+    CheckOpen();
+    if (lockHolders == 0 && transactionDepth == 0) {
+        conn->Run("BEGIN IMMEDIATE");
+    }
+    ++lockHolders;
+}
+
+void Database::Impl::ReleaseWriteLock() {
+    if (lockHolders == 0) {
+        return;
+    }
+    --lockHolders;
+    if (lockHolders == 0 && transactionDepth == 0 && conn && conn->InTransaction()) {
+        try {
+            conn->Run("COMMIT");
+        } catch (...) {
+            sqlite3_exec(conn->get(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+}
+
+void Database::Impl::Close() {
+    if (!conn) {
+        return;
+    }
+    const auto open = recordsets;
+    for (auto* rs : open) {
+        rs->Close();
+    }
+    if (conn->InTransaction()) {
+        // What was not committed is lost with the connection, as the
+        // original engine rolls back a transaction left open.
+        sqlite3_exec(conn->get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    lockHolders = 0;
+    transactionDepth = 0;
+    tables.clear();
+    conn.reset();
+}
+
+Database::Database() = default;
+Database::~Database() = default;
+Database::Database(Database&&) noexcept = default;
+Database& Database::operator=(Database&&) noexcept = default;
+Database::Database(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+void Database::Execute(std::string_view sql, const std::vector<Value>& params) {
+    if (!impl_) {
+        throw Error::Of(err::ObjectClosed);
+    }
+    impl_->CheckOpen();
+    if (const auto alter = jet::ParseAlterColumn(sql)) {
+        RebuildColumn(*impl_, *alter);
+        return;
+    }
+    const jet::Translation t = jet::TranslateStatement(sql, params);
+    if (!IsDataStatement(t.sql)) {
+        throw Error::Of(err::SyntaxError, sql);
+    }
+    sqlite::StatementUse q(impl_->conn->Cached(t.sql));
+    for (std::size_t i = 0; i < t.params.size(); ++i) {
+        q->Bind(static_cast<int>(i + 1), t.params[i]);
+    }
+    while (q->Step()) {
+    }
+}
+
+void Database::TableDefCollection::Append(const TableDef& def) {
+    if (!db->impl_) {
+        throw Error::Of(err::ObjectClosed);
+    }
+    Impl& impl = *db->impl_;
+    impl.CheckOpen();
+    if (Exists(def.Name)) {
+        throw Error::Of(err::TableExists, def.Name);
+    }
+    if (def.Fields.Count() == 0) {
+        throw Error::Of(err::InvalidArgument, "table '" + def.Name + "' has no field");
+    }
+    std::string create = "CREATE TABLE " + QuoteName(def.Name) + " (";
+    for (std::size_t i = 0; i < def.Fields.Count(); ++i) {
+        create += (i ? ", " : "") + ColumnDeclaration(def.Fields[i]);
+        if (!def.Fields[i].DefaultValue.isNull()) {
+            const StoredValue v = ToStorage(def.Fields[i].DefaultValue);
+            if (const auto* n = std::get_if<std::int64_t>(&v)) {
+                create += " DEFAULT " + std::to_string(*n);
+            } else if (const auto* d = std::get_if<double>(&v)) {
+                char buf[40];
+                std::snprintf(buf, sizeof buf, "%.17g", *d);
+                create += std::string(" DEFAULT ") + buf;
+            } else {
+                std::string text = std::get<std::string>(v);
+                std::string quoted = "'";
+                for (char c : text) {
+                    quoted += c;
+                    if (c == '\'') {
+                        quoted += '\'';
+                    }
+                }
+                create += " DEFAULT " + quoted + "'";
+            }
+        }
+    }
+    create += ")";
+    ChangeSchema(impl, [&] {
+        impl.conn->Exec(create);
+        for (const auto& index : def.Indexes.items) {
+            std::string sql = std::string(index.Unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
+                              QuoteName(index.Name) + " ON " + QuoteName(def.Name) + " (";
+            for (std::size_t i = 0; i < index.Fields.size(); ++i) {
+                sql += (i ? ", " : "") + QuoteName(index.Fields[i]);
+            }
+            impl.conn->Exec(sql + ")");
+        }
+    });
+}
+
+bool Database::TableDefCollection::Exists(std::string_view name) const {
+    if (!db->impl_) {
+        throw Error::Of(err::ObjectClosed);
+    }
+    db->impl_->CheckOpen();
+    sqlite::StatementUse q(db->impl_->conn->Cached(
+        "SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE"));
+    q->Bind(1, Value(name));
+    return q->Step();
+}
+
+void Database::BeginTrans() {
+    if (!impl_) {
+        throw Error::Of(err::ObjectClosed);
+    }
+    impl_->CheckOpen();
+    if (impl_->transactionDepth == 0) {
+        if (impl_->lockHolders == 0) {
+            impl_->conn->Run("BEGIN IMMEDIATE");
+        }
+    } else {
+        impl_->conn->Exec("SAVEPOINT trans" + std::to_string(impl_->transactionDepth));
+    }
+    ++impl_->transactionDepth;
+}
+
+namespace {
+
+void EndTransaction(Database::Impl& impl, bool commit) {
+    impl.CheckOpen();
+    if (impl.transactionDepth == 0) {
+        throw Error::Of(3034);
+    }
+    --impl.transactionDepth;
+    if (impl.transactionDepth > 0) {
+        const std::string name = "trans" + std::to_string(impl.transactionDepth);
+        if (!commit) {
+            impl.conn->Exec("ROLLBACK TO " + name);
+        }
+        impl.conn->Exec("RELEASE " + name);
+        return;
+    }
+    impl.conn->Exec(commit ? "COMMIT" : "ROLLBACK");
+    impl.ForgetSchema();
+    if (impl.lockHolders > 0) {
+        // A recordset still in Edit keeps the lock it had before.
+        impl.conn->Run("BEGIN IMMEDIATE");
+    }
+}
+
+}  // namespace
+
+void Database::CommitTrans() {
+    if (!impl_) {
+        throw Error::Of(err::ObjectClosed);
+    }
+    EndTransaction(*impl_, true);
+}
+
+void Database::Rollback() {
+    if (!impl_) {
+        throw Error::Of(err::ObjectClosed);
+    }
+    EndTransaction(*impl_, false);
+}
+
+void Database::Close() {
+    if (impl_) {
+        impl_->Close();
+    }
+}
+
+bool Database::IsOpen() const {
+    return impl_ && impl_->conn;
+}
+
+const std::string& Database::Name() const {
+    static const std::string none;
+    return impl_ ? impl_->path : none;
+}
+
+}  // namespace dao

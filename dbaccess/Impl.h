@@ -1,0 +1,94 @@
+#pragma once
+
+// The state behind the dao handles; shared by the units of this folder only.
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "dbaccess/Sqlite.h"
+#include "dbaccess/Storage.h"
+#include "dbaccess/dao.h"
+
+namespace dao {
+
+struct Workspace::Impl {
+    std::vector<std::weak_ptr<Database::Impl>> databases;
+};
+
+struct Database::Impl {
+    std::string path;
+    std::unique_ptr<sqlite::Connection> conn;
+    std::unordered_map<std::string, std::shared_ptr<const TableInfo>> tables;  // by lower-case name
+    std::vector<Recordset::Impl*> recordsets;
+    int lockHolders = 0;  // recordsets holding the write lock (in Edit, AddNew or Delete)
+    int transactionDepth = 0;
+
+    Impl(std::string p, std::unique_ptr<sqlite::Connection> c)
+        : path(std::move(p)), conn(std::move(c)) {}
+    ~Impl();
+
+    void CheckOpen() const;
+    // The columns of a table as declared; 3078 when there is none.
+    std::shared_ptr<const TableInfo> Table(std::string_view name);
+    void ForgetSchema();
+
+    // The database's write lock, taken at once or 3260.
+    void AcquireWriteLock();
+    void ReleaseWriteLock();
+
+    void Close();
+};
+
+struct Recordset::Impl {
+    std::shared_ptr<Database::Impl> db;
+    bool open = true;
+
+    // Columns of the result, in order.
+    std::vector<Column> columns;
+
+    // Dynaset: one table, the row keys fixed at open (rows added through
+    // this recordset join at the end), each row read when it is visited.
+    bool dynaset = false;
+    std::shared_ptr<const TableInfo> table;
+    std::vector<int> tableColumn;  // result column -> column of the table
+    std::string fetchSql;
+    std::string orderBy;  // translated ORDER BY of the recordset, empty for key order
+    std::vector<std::int64_t> keys;
+    std::vector<bool> deleted;
+    std::size_t openedKeys = 0;  // keys read at open; the rest were added here
+    std::unordered_map<std::int64_t, std::size_t> positionOf;  // built at the first FindFirst
+
+    // Snapshot: every row read at open.
+    std::vector<std::vector<Value>> rows;
+
+    long live = 0;  // rows not deleted
+    std::size_t pos = 0;
+    bool bof = true;
+    bool eof = true;
+    bool noMatch = false;
+
+    bool loaded = false;  // `current` holds the stored values of the row at `pos`
+    bool gone = false;    // the row at `pos` no longer exists
+    std::vector<Value> current;
+    unsigned readVersion = 0;  // the file's data version when `current` was read
+
+    EditMode mode = EditMode::None;
+    bool holdsLock = false;
+    std::vector<Value> buffer;
+    std::vector<bool> dirty;
+
+    ~Impl();
+    void CheckOpen() const;
+    std::size_t Size() const { return dynaset ? keys.size() : rows.size(); }
+    bool IsDeleted(std::size_t i) const { return dynaset && deleted[i]; }
+    void GoTo(std::size_t i);
+    const std::vector<Value>& CurrentRow();
+    bool FetchRow(std::int64_t key, std::vector<Value>& into);
+    void Leave();  // cancels a pending edit before a move or a close
+    void Release();
+    void Close();
+};
+
+}  // namespace dao

@@ -1,0 +1,670 @@
+#include <algorithm>
+#include <limits>
+
+#include "dbaccess/Impl.h"
+#include "dbaccess/JetSql.h"
+
+namespace dao {
+
+namespace {
+
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+void BindAll(sqlite::Statement& s, const std::vector<Value>& params, int first = 1) {
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        s.Bind(first + static_cast<int>(i), params[i]);
+    }
+}
+
+std::string ColumnList(const Recordset::Impl& rs) {
+    std::string list;
+    for (const auto& c : rs.columns) {
+        list += (list.empty() ? "" : ", ") + QuoteName(c.name);
+    }
+    return list;
+}
+
+std::string KeyOrder(const std::string& orderBy) {
+    return " ORDER BY " + (orderBy.empty() ? std::string() : orderBy + ", ") + "rowid";
+}
+
+void OpenDynaset(Recordset::Impl& rs, const jet::Select& sel) {
+    rs.dynaset = true;
+    rs.table = rs.db->Table(sel.table);
+    const TableInfo& table = *rs.table;
+    if (sel.columns.empty()) {
+        for (std::size_t i = 0; i < table.columns.size(); ++i) {
+            rs.tableColumn.push_back(static_cast<int>(i));
+        }
+    }
+    for (const auto& name : sel.columns) {
+        const int i = table.Find(name);
+        if (i < 0) {
+            throw Error(err::TooFewParameters,
+                        "Too few parameters. Expected 1. (no column '" + name + "')", name);
+        }
+        rs.tableColumn.push_back(i);
+    }
+    for (const int i : rs.tableColumn) {
+        rs.columns.push_back(table.columns[static_cast<std::size_t>(i)]);
+    }
+    const std::string from = " FROM " + QuoteName(table.name);
+    rs.fetchSql = "SELECT " + ColumnList(rs) + from + " WHERE rowid = ?";
+    rs.orderBy = sel.orderBy;
+    const std::string keySql = "SELECT rowid" + from +
+                               (sel.where.empty() ? "" : " WHERE " + sel.where) +
+                               KeyOrder(sel.orderBy);
+    sqlite::StatementUse q(rs.db->conn->Cached(keySql));
+    BindAll(*q, sel.whole.params);
+    while (q->Step()) {
+        rs.keys.push_back(q->ColumnInt64(0));
+    }
+    rs.deleted.assign(rs.keys.size(), false);
+    rs.openedKeys = rs.keys.size();
+}
+
+void OpenSnapshot(Recordset::Impl& rs, const jet::Select& sel) {
+    sqlite::StatementUse q(rs.db->conn->Cached(sel.whole.sql));
+    BindAll(*q, sel.whole.params);
+    const int n = q->ColumnCount();
+    for (int i = 0; i < n; ++i) {
+        const char* declared = sqlite3_column_decltype(q->get(), i);
+        rs.columns.push_back(ColumnFromDeclaredType(sqlite3_column_name(q->get(), i),
+                                                    declared != nullptr ? declared : "", false));
+    }
+    while (q->Step()) {
+        std::vector<Value> row;
+        row.reserve(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            row.push_back(ReadColumn(q->get(), i, &rs.columns[static_cast<std::size_t>(i)]));
+        }
+        rs.rows.push_back(std::move(row));
+    }
+}
+
+std::size_t NextLive(const Recordset::Impl& rs, std::size_t from) {
+    while (from < rs.Size() && rs.IsDeleted(from)) {
+        ++from;
+    }
+    return from;
+}
+
+std::size_t PreviousLive(const Recordset::Impl& rs, std::size_t from) {
+    for (std::size_t i = std::min(from, rs.Size() - 1) + 1; i-- > 0;) {
+        if (!rs.IsDeleted(i)) {
+            return i;
+        }
+    }
+    return kNone;
+}
+
+// One step forward or back; false when it ran into EOF or BOF.
+bool Step(Recordset::Impl& rs, bool forward) {
+    if (forward) {
+        const std::size_t next = NextLive(rs, rs.bof ? 0 : rs.pos + 1);
+        if (next >= rs.Size()) {
+            rs.pos = rs.Size();
+            rs.eof = true;
+            rs.bof = rs.live == 0;
+            rs.loaded = false;
+            return false;
+        }
+        rs.GoTo(next);
+        return true;
+    }
+    const std::size_t prev =
+        rs.eof ? PreviousLive(rs, rs.Size()) : (rs.pos == 0 ? kNone : PreviousLive(rs, rs.pos - 1));
+    if (prev == kNone) {
+        rs.pos = 0;
+        rs.bof = true;
+        rs.eof = rs.live == 0;
+        rs.loaded = false;
+        return false;
+    }
+    rs.GoTo(prev);
+    return true;
+}
+
+}  // namespace
+
+// ---- Impl ---------------------------------------------------------------
+
+Recordset::Impl::~Impl() {
+    try {
+        Close();
+    } catch (...) {
+        // A commit failing at destruction has nowhere to go.
+    }
+}
+
+void Recordset::Impl::CheckOpen() const {
+    if (!open) {
+        throw Error::Of(err::ObjectClosed);
+    }
+    db->CheckOpen();
+}
+
+void Recordset::Impl::GoTo(std::size_t i) {
+    Leave();
+    pos = i;
+    bof = false;
+    eof = false;
+    loaded = false;
+    gone = false;
+}
+
+bool Recordset::Impl::FetchRow(std::int64_t key, std::vector<Value>& into) {
+    sqlite::StatementUse q(db->conn->Cached(fetchSql));
+    q->BindInt64(1, key);
+    if (!q->Step()) {
+        return false;
+    }
+    into.resize(columns.size());
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        into[i] = ReadColumn(q->get(), static_cast<int>(i), &columns[i]);
+    }
+    readVersion = db->conn->DataVersion();
+    return true;
+}
+
+const std::vector<Value>& Recordset::Impl::CurrentRow() {
+    CheckOpen();
+    if (bof || eof) {
+        throw Error::Of(err::NoCurrentRecord);
+    }
+    if (!dynaset) {
+        return rows[pos];
+    }
+    if (deleted[pos]) {
+        throw Error::Of(err::RowDeleted);
+    }
+    if (!loaded) {
+        gone = !FetchRow(keys[pos], current);
+        loaded = true;
+    }
+    if (gone) {
+        throw Error::Of(err::RowDeleted);
+    }
+    return current;
+}
+
+void Recordset::Impl::Release() {
+    if (holdsLock) {
+        holdsLock = false;
+        db->ReleaseWriteLock();
+    }
+}
+
+void Recordset::Impl::Leave() {
+    if (mode != EditMode::None) {
+        mode = EditMode::None;
+        buffer.clear();
+        dirty.clear();
+    }
+    Release();
+}
+
+void Recordset::Impl::Close() {
+    if (!open) {
+        return;
+    }
+    open = false;
+    auto& list = db->recordsets;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    Leave();
+}
+
+// ---- Database::OpenRecordset ---------------------------------------------
+
+Recordset Database::OpenRecordset(std::string_view sql, const std::vector<Value>& params) {
+    if (!impl_) {
+        throw Error::Of(err::ObjectClosed);
+    }
+    impl_->CheckOpen();
+    const jet::Select sel = jet::TranslateSelect(sql, params);
+    auto rs = std::make_unique<Recordset::Impl>();
+    rs->db = impl_;
+    rs->open = false;  // not registered yet: a failure below leaves nothing behind
+    if (sel.singleTable) {
+        OpenDynaset(*rs, sel);
+    } else {
+        OpenSnapshot(*rs, sel);
+    }
+    rs->open = true;
+    impl_->recordsets.push_back(rs.get());
+    rs->live = static_cast<long>(rs->Size());
+    if (rs->live > 0) {
+        rs->GoTo(0);
+    }
+    return Recordset(std::move(rs));
+}
+
+// ---- Recordset ------------------------------------------------------------
+
+Recordset::Recordset() = default;
+Recordset::~Recordset() = default;
+Recordset::Recordset(Recordset&&) noexcept = default;
+Recordset& Recordset::operator=(Recordset&&) noexcept = default;
+Recordset::Recordset(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+namespace {
+
+Recordset::Impl& Open(const std::unique_ptr<Recordset::Impl>& impl) {
+    if (!impl) {
+        throw Error::Of(err::ObjectClosed);
+    }
+    impl->CheckOpen();
+    return *impl;
+}
+
+Recordset::Impl& Writable(const std::unique_ptr<Recordset::Impl>& impl) {
+    Recordset::Impl& rs = Open(impl);
+    if (!rs.dynaset) {
+        throw Error::Of(err::NotUpdatable);
+    }
+    return rs;
+}
+
+}  // namespace
+
+bool Recordset::IsEOF() const {
+    return Open(impl_).eof;
+}
+
+bool Recordset::IsBOF() const {
+    return Open(impl_).bof;
+}
+
+long Recordset::RecordCount() const {
+    return Open(impl_).live;
+}
+
+void Recordset::MoveFirst() {
+    Impl& rs = Open(impl_);
+    rs.Leave();
+    if (rs.live == 0) {
+        throw Error::Of(err::NoCurrentRecord);
+    }
+    rs.GoTo(NextLive(rs, 0));
+}
+
+void Recordset::MoveLast() {
+    Impl& rs = Open(impl_);
+    rs.Leave();
+    if (rs.live == 0) {
+        throw Error::Of(err::NoCurrentRecord);
+    }
+    rs.GoTo(PreviousLive(rs, rs.Size()));
+}
+
+void Recordset::MoveNext() {
+    Impl& rs = Open(impl_);
+    if (rs.eof) {
+        throw Error::Of(err::NoCurrentRecord);
+    }
+    rs.Leave();
+    Step(rs, true);
+}
+
+void Recordset::MovePrevious() {
+    Impl& rs = Open(impl_);
+    if (rs.bof) {
+        throw Error::Of(err::NoCurrentRecord);
+    }
+    rs.Leave();
+    Step(rs, false);
+}
+
+void Recordset::Move(long rows) {
+    Impl& rs = Open(impl_);
+    if (rows == 0) {
+        rs.CurrentRow();
+        rs.Leave();
+        rs.loaded = false;  // read the row again
+        return;
+    }
+    const bool forward = rows > 0;
+    if ((forward && rs.eof) || (!forward && rs.bof)) {
+        throw Error::Of(err::NoCurrentRecord);
+    }
+    rs.Leave();
+    const bool noHoles = std::find(rs.deleted.begin(), rs.deleted.end(), true) == rs.deleted.end();
+    if (noHoles && !rs.bof && !rs.eof) {
+        const long target = static_cast<long>(rs.pos) + rows;
+        if (target >= 0 && target < static_cast<long>(rs.Size())) {
+            rs.GoTo(static_cast<std::size_t>(target));
+            return;
+        }
+    }
+    for (long n = forward ? rows : -rows; n > 0 && Step(rs, forward); --n) {
+    }
+}
+
+void Recordset::FindFirst(std::string_view criterion, const std::vector<Value>& params) {
+    Impl& rs = Open(impl_);
+    rs.Leave();
+    std::size_t found = kNone;
+    std::vector<Value> row;  // the found row's values when read with it
+    if (rs.dynaset) {
+        const jet::Translation t = jet::TranslateExpression(criterion, params, true);
+        // The row's columns come with its key, so that the found row needs
+        // no second read.
+        const std::string sql = "SELECT rowid, " + ColumnList(rs) + " FROM " +
+                                QuoteName(rs.table->name) + " WHERE (" + t.sql + ")" +
+                                KeyOrder(rs.orderBy);
+        if (rs.positionOf.size() != rs.keys.size()) {
+            rs.positionOf.clear();
+            rs.positionOf.reserve(rs.keys.size());
+            for (std::size_t i = 0; i < rs.keys.size(); ++i) {
+                rs.positionOf.emplace(rs.keys[i], i);
+            }
+        }
+        sqlite::StatementUse q(rs.db->conn->Cached(sql));
+        BindAll(*q, t.params);
+        // Rows come in the recordset's order; rows added through it (after
+        // the ones read at open) can come before their place, so the best of
+        // them is kept until a row of the opened part turns up.
+        while (q->Step()) {
+            const auto it = rs.positionOf.find(q->ColumnInt64(0));
+            if (it == rs.positionOf.end() || rs.deleted[it->second]) {
+                continue;
+            }
+            if (it->second < rs.openedKeys) {
+                found = it->second;
+                row.resize(rs.columns.size());
+                for (std::size_t i = 0; i < rs.columns.size(); ++i) {
+                    row[i] = ReadColumn(q->get(), static_cast<int>(i + 1), &rs.columns[i]);
+                }
+                rs.readVersion = rs.db->conn->DataVersion();
+                break;
+            }
+            found = std::min(found, it->second);
+        }
+    } else if (!rs.rows.empty()) {
+        // A snapshot's rows are tested one by one against the criterion, the
+        // row's values standing in for its columns.
+        std::string select;
+        for (std::size_t i = 0; i < rs.columns.size(); ++i) {
+            select +=
+                (i ? ", ?" : "SELECT ?") + std::string(" AS ") + QuoteName(rs.columns[i].name);
+        }
+        const jet::Translation t = jet::TranslateExpression(criterion, params, true);
+        sqlite::StatementUse q(
+            rs.db->conn->Cached("SELECT 1 FROM (" + select + ") WHERE (" + t.sql + ")"));
+        for (std::size_t r = 0; r < rs.rows.size() && found == kNone; ++r) {
+            q->Reset();
+            BindAll(*q, rs.rows[r]);
+            BindAll(*q, t.params, static_cast<int>(rs.columns.size()) + 1);
+            if (q->Step()) {
+                found = r;
+            }
+        }
+    }
+    rs.noMatch = found == kNone;
+    if (!rs.noMatch) {
+        rs.GoTo(found);
+        if (!row.empty()) {
+            rs.current = std::move(row);
+            rs.loaded = true;
+        }
+    }
+}
+
+bool Recordset::NoMatch() const {
+    return Open(impl_).noMatch;
+}
+
+FieldRef Recordset::Fields(std::string_view name) {
+    Impl& rs = Open(impl_);
+    for (std::size_t i = 0; i < rs.columns.size(); ++i) {
+        if (SameName(rs.columns[i].name, name)) {
+            return FieldRef(*this, static_cast<int>(i));
+        }
+    }
+    throw Error::Of(err::ItemNotFound, name);
+}
+
+FieldRef Recordset::Fields(int index) {
+    Impl& rs = Open(impl_);
+    if (index < 0 || index >= static_cast<int>(rs.columns.size())) {
+        throw Error::Of(err::ItemNotFound, std::to_string(index));
+    }
+    return FieldRef(*this, index);
+}
+
+Value Recordset::Get(std::string_view name) const {
+    return const_cast<Recordset*>(this)->Fields(name).value();
+}
+
+Value Recordset::Get(int index) const {
+    return const_cast<Recordset*>(this)->Fields(index).value();
+}
+
+int Recordset::FieldCount() const {
+    return static_cast<int>(Open(impl_).columns.size());
+}
+
+std::string Recordset::FieldName(int index) const {
+    const Impl& rs = Open(impl_);
+    if (index < 0 || index >= static_cast<int>(rs.columns.size())) {
+        throw Error::Of(err::ItemNotFound, std::to_string(index));
+    }
+    return rs.columns[static_cast<std::size_t>(index)].name;
+}
+
+bool Recordset::Updatable() const {
+    return Open(impl_).dynaset;
+}
+
+Recordset::EditMode Recordset::GetEditMode() const {
+    return Open(impl_).mode;
+}
+
+void Recordset::Edit() {
+    Impl& rs = Writable(impl_);
+    rs.Leave();
+    if (rs.bof || rs.eof) {
+        throw Error::Of(err::NoCurrentRecord);
+    }
+    if (rs.deleted[rs.pos]) {
+        throw Error::Of(err::RowDeleted);
+    }
+    const bool wasRead = rs.loaded && !rs.gone;
+    rs.db->AcquireWriteLock();
+    rs.holdsLock = true;
+    if (wasRead && rs.db->conn->DataVersion() == rs.readVersion) {
+        // Nothing was written to the file since the row was read.
+        rs.buffer = rs.current;
+        rs.dirty.assign(rs.columns.size(), false);
+        rs.mode = EditMode::Edit;
+        return;
+    }
+    std::vector<Value> stored;
+    if (!rs.FetchRow(rs.keys[rs.pos], stored)) {
+        rs.gone = true;
+        rs.loaded = true;
+        rs.Release();
+        throw Error::Of(err::RowDeleted);
+    }
+    if (wasRead && stored != rs.current) {
+        // Someone changed the row since it was read: the caller sees the new
+        // values and may edit again.
+        rs.current = std::move(stored);
+        rs.Release();
+        throw Error::Of(err::DataChanged);
+    }
+    rs.current = stored;
+    rs.loaded = true;
+    rs.gone = false;
+    rs.buffer = std::move(stored);
+    rs.dirty.assign(rs.columns.size(), false);
+    rs.mode = EditMode::Edit;
+}
+
+void Recordset::AddNew() {
+    Impl& rs = Writable(impl_);
+    rs.Leave();
+    rs.db->AcquireWriteLock();
+    rs.holdsLock = true;
+    rs.buffer.clear();
+    for (const auto& c : rs.columns) {
+        rs.buffer.push_back(c.defaultValue);
+    }
+    rs.dirty.assign(rs.columns.size(), false);
+    rs.mode = EditMode::Add;
+}
+
+namespace {
+
+std::vector<std::size_t> DirtyColumns(const Recordset::Impl& rs) {
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < rs.dirty.size(); ++i) {
+        if (rs.dirty[i]) {
+            out.push_back(i);
+        }
+    }
+    return out;
+}
+
+void SaveEdited(Recordset::Impl& rs, const std::vector<std::size_t>& cols) {
+    if (cols.empty()) {
+        return;
+    }
+    std::string sql = "UPDATE " + QuoteName(rs.table->name) + " SET ";
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        sql += (i ? ", " : "") + QuoteName(rs.columns[cols[i]].name) + " = ?";
+    }
+    sql += " WHERE rowid = ?";
+    sqlite::StatementUse q(rs.db->conn->Cached(sql));
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        q->Bind(static_cast<int>(i + 1), rs.buffer[cols[i]]);
+    }
+    q->BindInt64(static_cast<int>(cols.size() + 1), rs.keys[rs.pos]);
+    q->Step();
+    if (rs.db->conn->Changes() == 0) {
+        throw Error::Of(err::RowDeleted);
+    }
+}
+
+std::int64_t SaveAdded(Recordset::Impl& rs, const std::vector<std::size_t>& cols) {
+    std::string sql = "INSERT INTO " + QuoteName(rs.table->name);
+    if (cols.empty()) {
+        sql += " DEFAULT VALUES";
+    } else {
+        std::string names;
+        std::string marks;
+        for (std::size_t i = 0; i < cols.size(); ++i) {
+            names += (i ? ", " : "") + QuoteName(rs.columns[cols[i]].name);
+            marks += i ? ", ?" : "?";
+        }
+        sql += " (" + names + ") VALUES (" + marks + ")";
+    }
+    sqlite::StatementUse q(rs.db->conn->Cached(sql));
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        q->Bind(static_cast<int>(i + 1), rs.buffer[cols[i]]);
+    }
+    q->Step();
+    return rs.db->conn->LastInsertRowid();
+}
+
+}  // namespace
+
+void Recordset::Update() {
+    Impl& rs = Writable(impl_);
+    if (rs.mode == EditMode::None) {
+        throw Error::Of(err::UpdateWithoutEdit);
+    }
+    const std::vector<std::size_t> cols = DirtyColumns(rs);
+    if (rs.mode == EditMode::Edit) {
+        SaveEdited(rs, cols);
+        rs.loaded = false;
+    } else {
+        const std::int64_t key = SaveAdded(rs, cols);
+        rs.keys.push_back(key);
+        rs.deleted.push_back(false);
+        if (rs.positionOf.size() + 1 == rs.keys.size()) {
+            rs.positionOf.emplace(key, rs.keys.size() - 1);
+        }
+        ++rs.live;
+    }
+    rs.Leave();
+}
+
+void Recordset::CancelUpdate() {
+    Impl& rs = Writable(impl_);
+    if (rs.mode == EditMode::None) {
+        throw Error::Of(err::UpdateWithoutEdit);
+    }
+    rs.Leave();
+}
+
+void Recordset::Delete() {
+    Impl& rs = Writable(impl_);
+    rs.Leave();
+    if (rs.bof || rs.eof) {
+        throw Error::Of(err::NoCurrentRecord);
+    }
+    if (rs.deleted[rs.pos]) {
+        throw Error::Of(err::RowDeleted);
+    }
+    rs.db->AcquireWriteLock();
+    rs.holdsLock = true;
+    int changes = 0;
+    try {
+        sqlite::StatementUse q(
+            rs.db->conn->Cached("DELETE FROM " + QuoteName(rs.table->name) + " WHERE rowid = ?"));
+        q->BindInt64(1, rs.keys[rs.pos]);
+        q->Step();
+        changes = rs.db->conn->Changes();
+    } catch (...) {
+        rs.Release();
+        throw;
+    }
+    rs.Release();
+    if (changes == 0) {
+        rs.gone = true;
+        rs.loaded = true;
+        throw Error::Of(err::RowDeleted);
+    }
+    rs.deleted[rs.pos] = true;
+    --rs.live;
+    rs.loaded = false;
+}
+
+void Recordset::Close() {
+    if (impl_) {
+        impl_->Close();
+    }
+}
+
+bool Recordset::IsOpen() const {
+    return impl_ && impl_->open && impl_->db->conn;
+}
+
+// ---- FieldRef -------------------------------------------------------------
+
+Value FieldRef::value() const {
+    Recordset::Impl& rs = Open(rs_->impl_);
+    const auto i = static_cast<std::size_t>(index_);
+    if (rs.mode != Recordset::EditMode::None) {
+        return rs.buffer[i];
+    }
+    return rs.CurrentRow()[i];
+}
+
+FieldRef& FieldRef::operator=(const Value& v) {
+    Recordset::Impl& rs = Open(rs_->impl_);
+    if (rs.mode == Recordset::EditMode::None) {
+        throw Error::Of(err::UpdateWithoutEdit);
+    }
+    const auto i = static_cast<std::size_t>(index_);
+    rs.buffer[i] = ConvertForColumn(v, rs.columns[i]);
+    rs.dirty[i] = true;
+    return *this;
+}
+
+std::string FieldRef::name() const {
+    return rs_->FieldName(index_);
+}
+
+}  // namespace dao

@@ -1,0 +1,187 @@
+#include "dbaccess/Sqlite.h"
+
+#include <variant>
+
+#include "dbaccess/Storage.h"
+
+namespace dao::sqlite {
+
+namespace {
+
+struct CodeMapping {
+    int sqliteCode;  // primary or extended result code
+    int jetNumber;
+};
+
+// Extended codes first: they are more precise than their primary code.
+constexpr CodeMapping kCodeMap[] = {
+    {SQLITE_CONSTRAINT_NOTNULL, err::NullInRequired},
+    {SQLITE_CONSTRAINT_UNIQUE, err::DuplicateKey},
+    {SQLITE_CONSTRAINT_PRIMARYKEY, err::DuplicateKey},
+    {SQLITE_CONSTRAINT_CHECK, err::ZeroLengthString},
+    {SQLITE_BUSY, err::RowLocked},
+    {SQLITE_LOCKED, err::RowLocked},
+    {SQLITE_NOTADB, err::UnrecognizedFormat},
+    {SQLITE_CORRUPT, err::UnrecognizedFormat},
+    {SQLITE_CANTOPEN, err::CannotOpen},
+    {SQLITE_PERM, err::CannotOpen},
+    {SQLITE_READONLY, err::NotUpdatable},
+    {SQLITE_FULL, err::DiskFull},
+    {SQLITE_TOOBIG, err::FieldTooSmall},
+    {SQLITE_MISMATCH, err::DataTypeConversion},
+    {SQLITE_RANGE, err::TooFewParameters},
+};
+
+}  // namespace
+
+int JetNumberOf(int sqliteCode) {
+    for (const auto& m : kCodeMap) {
+        if (m.sqliteCode == sqliteCode) {
+            return m.jetNumber;
+        }
+    }
+    for (const auto& m : kCodeMap) {
+        if (m.sqliteCode == (sqliteCode & 0xff)) {
+            return m.jetNumber;
+        }
+    }
+    return err::EngineError;
+}
+
+void Throw(sqlite3* db, int code, std::string_view context) {
+    const int extended = db != nullptr ? sqlite3_extended_errcode(db) : code;
+    const int number = JetNumberOf((extended & 0xff) == (code & 0xff) ? extended : code);
+    std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    if (number == err::EngineError || number == err::SyntaxError) {
+        if (!context.empty()) {
+            message += " in '" + std::string(context) + "'";
+        }
+        throw Error(number, message);
+    }
+    throw Error::Of(number, context);
+}
+
+Statement::Statement(sqlite3* db, std::string_view sql, bool persistent) : db_(db) {
+    const int rc = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()),
+                                      persistent ? SQLITE_PREPARE_PERSISTENT : 0, &stmt_, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        const int number = JetNumberOf(rc);
+        if (number == err::EngineError) {
+            // A statement the engine cannot read: a missing table, a name
+            // that is no column (the original engine takes it for a
+            // parameter left without value) or a syntax error.
+            const std::string message = sqlite3_errmsg(db);
+            const int jet = message.rfind("no such table", 0) == 0    ? err::TableNotFound
+                            : message.rfind("no such column", 0) == 0 ? err::TooFewParameters
+                                                                      : err::SyntaxError;
+            throw Error(jet, message + " in query '" + std::string(sql) + "'");
+        }
+        Throw(db, rc, sql);
+    }
+    if (stmt_ == nullptr) {
+        throw Error::Of(err::SyntaxError, sql);
+    }
+}
+
+Statement::~Statement() {
+    sqlite3_finalize(stmt_);
+}
+
+bool Statement::Step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) {
+        return true;
+    }
+    if (rc == SQLITE_DONE) {
+        return false;
+    }
+    Throw(db_, rc, sqlite3_sql(stmt_));
+}
+
+void Statement::Reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+void Statement::BindInt64(int index1, std::int64_t v) {
+    const int rc = sqlite3_bind_int64(stmt_, index1, v);
+    if (rc != SQLITE_OK) {
+        Throw(db_, rc);
+    }
+}
+
+void Statement::Bind(int index1, const Value& v) {
+    const StoredValue stored = ToStorage(v);
+    int rc = SQLITE_OK;
+    if (std::holds_alternative<std::monostate>(stored)) {
+        rc = sqlite3_bind_null(stmt_, index1);
+    } else if (const auto* i = std::get_if<std::int64_t>(&stored)) {
+        rc = sqlite3_bind_int64(stmt_, index1, *i);
+    } else if (const auto* d = std::get_if<double>(&stored)) {
+        rc = sqlite3_bind_double(stmt_, index1, *d);
+    } else {
+        const auto& text = std::get<std::string>(stored);
+        rc = sqlite3_bind_text(stmt_, index1, text.data(), static_cast<int>(text.size()),
+                               SQLITE_TRANSIENT);
+    }
+    if (rc != SQLITE_OK) {
+        Throw(db_, rc);
+    }
+}
+
+int Statement::ParameterCount() const {
+    return sqlite3_bind_parameter_count(stmt_);
+}
+
+int Statement::ColumnCount() const {
+    return sqlite3_column_count(stmt_);
+}
+
+std::int64_t Statement::ColumnInt64(int i) const {
+    return sqlite3_column_int64(stmt_, i);
+}
+
+Connection::Connection(const std::string& path, int flags) {
+    const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const int number = JetNumberOf(rc);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw Error::Of(number == err::EngineError ? err::CannotOpen : number, path);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    // The layer never waits for a lock: the callers decide whether to retry.
+    sqlite3_busy_timeout(db_, 0);
+}
+
+Connection::~Connection() {
+    cache_.clear();
+    sqlite3_close_v2(db_);
+}
+
+Statement& Connection::Cached(const std::string& sql) {
+    auto it = cache_.find(sql);
+    if (it == cache_.end()) {
+        it = cache_.emplace(sql, std::make_unique<Statement>(db_, sql, true)).first;
+    }
+    return *it->second;
+}
+
+void Connection::Run(const std::string& sql) {
+    StatementUse q(Cached(sql));
+    while (q->Step()) {
+    }
+}
+
+void Connection::Exec(std::string_view sql) {
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db_, std::string(sql).c_str(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        sqlite3_free(message);
+        Throw(db_, rc, sql);
+    }
+}
+
+}  // namespace dao::sqlite

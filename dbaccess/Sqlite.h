@@ -1,0 +1,91 @@
+#pragma once
+
+// Thin RAII over the SQLite C API: one class per resource, failures turned
+// into dao::Error with the original engine's numbers.
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "dbaccess/dao.h"
+
+namespace dao::sqlite {
+
+// The error number the callers know for an SQLite result code.
+int JetNumberOf(int sqliteCode);
+[[noreturn]] void Throw(sqlite3* db, int code, std::string_view context = {});
+
+// A prepared statement. Reset() after each use so that no read snapshot
+// stays open on the connection.
+class Statement {
+  public:
+    Statement(sqlite3* db, std::string_view sql, bool persistent);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    sqlite3_stmt* get() const { return stmt_; }
+    bool Step();  // true while a row is there
+    void Reset();
+    void Bind(int index1, const Value& v);
+    void BindInt64(int index1, std::int64_t v);
+    int ParameterCount() const;
+    int ColumnCount() const;
+    std::int64_t ColumnInt64(int i) const;
+
+  private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Resets a statement taken from the cache when the use ends, also when an
+// exception leaves the scope.
+class StatementUse {
+  public:
+    explicit StatementUse(Statement& s) : s_(s) {}
+    ~StatementUse() { s_.Reset(); }
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+    Statement* operator->() { return &s_; }
+    Statement& operator*() { return s_; }
+
+  private:
+    Statement& s_;
+};
+
+// One connection with its cache of prepared statements.
+class Connection {
+  public:
+    Connection(const std::string& path, int flags);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    sqlite3* get() const { return db_; }
+    // A statement prepared once per connection and text.
+    Statement& Cached(const std::string& sql);
+    void Exec(std::string_view sql);
+    // Runs one statement through the cache (BEGIN, COMMIT and the like).
+    void Run(const std::string& sql);
+    bool InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+    std::int64_t LastInsertRowid() const { return sqlite3_last_insert_rowid(db_); }
+    int Changes() const { return sqlite3_changes(db_); }
+    // Changes whenever the file is modified, by this or another connection,
+    // as of the last transaction this connection began.
+    unsigned DataVersion() const {
+        unsigned version = 0;
+        sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+        return version;
+    }
+    void ClearCache() { cache_.clear(); }
+
+  private:
+    sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, std::unique_ptr<Statement>> cache_;
+};
+
+}  // namespace dao::sqlite

@@ -1,0 +1,401 @@
+#include "dbaccess/Storage.h"
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include "platform/Conversion.h"
+#include "platform/Format.h"
+#include "platform/Utf8.h"
+
+namespace dao {
+
+namespace {
+
+struct TypeWord {
+    std::string_view word;
+    FieldType type;
+};
+
+// First word of a declared type to the field type it stands for.
+constexpr TypeWord kTypeWords[] = {
+    {"BIT", FieldType::Boolean},    {"BOOLEAN", FieldType::Boolean},
+    {"YESNO", FieldType::Boolean},  {"SMALLINT", FieldType::Integer},
+    {"SHORT", FieldType::Integer},  {"INTEGER", FieldType::Long},
+    {"INT", FieldType::Long},       {"LONG", FieldType::Long},
+    {"COUNTER", FieldType::Long},   {"DOUBLE", FieldType::Double},
+    {"FLOAT", FieldType::Double},   {"REAL", FieldType::Double},
+    {"NUMERIC", FieldType::Double}, {"CURRENCY", FieldType::Double},
+    {"DATETIME", FieldType::Date},  {"DATE", FieldType::Date},
+    {"TEXT", FieldType::Text},      {"VARCHAR", FieldType::Text},
+    {"CHAR", FieldType::Text},      {"LONGTEXT", FieldType::Memo},
+    {"MEMO", FieldType::Memo},
+};
+
+struct TypeName {
+    FieldType type;
+    std::string_view declared;
+};
+
+constexpr TypeName kTypeNames[] = {
+    {FieldType::Boolean, "BIT"},   {FieldType::Integer, "SMALLINT"}, {FieldType::Long, "INTEGER"},
+    {FieldType::Double, "DOUBLE"}, {FieldType::Date, "DATETIME"},    {FieldType::Text, "TEXT"},
+    {FieldType::Memo, "LONGTEXT"},
+};
+
+constexpr std::string_view kNotEmpty = "NOTEMPTY";
+
+[[noreturn]] void Fail(int number, const Column& c) {
+    throw Error::Of(number, c.name, c.name);
+}
+
+std::optional<double> NumberOf(const Value& v) {
+    const auto& s = v.storage();
+    if (const auto* b = std::get_if<bool>(&s)) {
+        return *b ? -1.0 : 0.0;
+    }
+    if (const auto* i = std::get_if<std::int16_t>(&s)) {
+        return *i;
+    }
+    if (const auto* i = std::get_if<std::int32_t>(&s)) {
+        return *i;
+    }
+    if (const auto* d = std::get_if<double>(&s)) {
+        return *d;
+    }
+    if (const auto* dt = std::get_if<platform::DateTime>(&s)) {
+        return dt->toSerial();
+    }
+    return platform::ParseNumber(std::get<std::string>(s));
+}
+
+double NumberFor(const Value& v, const Column& c) {
+    const auto n = NumberOf(v);
+    if (!n) {
+        Fail(err::DataTypeConversion, c);
+    }
+    return *n;
+}
+
+template <typename Int>
+Int RoundedFor(const Value& v, const Column& c) {
+    if (const auto* i = std::get_if<Int>(&v.storage())) {
+        return *i;
+    }
+    const double d = NumberFor(v, c);
+    try {
+        if constexpr (sizeof(Int) == 2) {
+            return platform::RoundInt(d);
+        } else {
+            return platform::RoundLng(d);
+        }
+    } catch (const platform::ConversionError&) {
+        Fail(err::NumericOverflow, c);
+    }
+}
+
+bool BooleanFor(const Value& v, const Column& c) {
+    if (const auto* text = std::get_if<std::string>(&v.storage())) {
+        const std::string word = platform::UpperCase(platform::Trim(*text));
+        if (word == "TRUE") {
+            return true;
+        }
+        if (word == "FALSE") {
+            return false;
+        }
+    }
+    return NumberFor(v, c) != 0.0;
+}
+
+// The serial range of the original engine's dates: years 100 to 9999.
+constexpr double kMinSerial = -657434.0;
+constexpr double kMaxSerial = 2958465.999988426;
+
+platform::DateTime DateFor(const Value& v, const Column& c) {
+    const auto& s = v.storage();
+    if (const auto* dt = std::get_if<platform::DateTime>(&s)) {
+        return *dt;
+    }
+    if (const auto* text = std::get_if<std::string>(&s)) {
+        const auto parsed = platform::ParseGeneralDate(*text);
+        if (!parsed) {
+            Fail(err::DataTypeConversion, c);
+        }
+        return *parsed;
+    }
+    const double serial = NumberFor(v, c);
+    if (!(serial >= kMinSerial && serial <= kMaxSerial)) {
+        Fail(err::NumericOverflow, c);
+    }
+    return platform::DateTime::fromSerial(serial);
+}
+
+std::string TextOf(const Value& v) {
+    const auto& s = v.storage();
+    if (const auto* b = std::get_if<bool>(&s)) {
+        return *b ? "True" : "False";
+    }
+    if (const auto* i = std::get_if<std::int16_t>(&s)) {
+        return std::to_string(*i);
+    }
+    if (const auto* i = std::get_if<std::int32_t>(&s)) {
+        return std::to_string(*i);
+    }
+    if (const auto* d = std::get_if<double>(&s)) {
+        return platform::NumberText(*d);
+    }
+    if (const auto* dt = std::get_if<platform::DateTime>(&s)) {
+        return platform::FormatGeneralDate(*dt);
+    }
+    return std::get<std::string>(s);
+}
+
+std::string TextFor(const Value& v, const Column& c) {
+    std::string text = TextOf(v);
+    if (text.empty() && !c.allowEmpty) {
+        Fail(err::ZeroLengthString, c);
+    }
+    if (c.type == FieldType::Text &&
+        platform::CharLength(text) > static_cast<std::size_t>(c.size)) {
+        Fail(err::FieldTooSmall, c);
+    }
+    return text;
+}
+
+std::string ColumnText(sqlite3_stmt* stmt, int i) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+    return p != nullptr ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)))
+                        : std::string();
+}
+
+// A stored whole number as the narrowest of the given widths it fits.
+Value WholeNumber(std::int64_t n, bool allow16) {
+    if (allow16 && n >= INT16_MIN && n <= INT16_MAX) {
+        return static_cast<std::int16_t>(n);
+    }
+    if (n >= INT32_MIN && n <= INT32_MAX) {
+        return static_cast<std::int32_t>(n);
+    }
+    return static_cast<double>(n);
+}
+
+Value ReadUntyped(sqlite3_stmt* stmt, int i) {
+    switch (sqlite3_column_type(stmt, i)) {
+        case SQLITE_NULL:
+            return {};
+        case SQLITE_INTEGER:
+            return WholeNumber(sqlite3_column_int64(stmt, i), false);
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(stmt, i);
+        default:
+            return ColumnText(stmt, i);
+    }
+}
+
+Value ReadNumber(sqlite3_stmt* stmt, int i, FieldType type) {
+    const int storage = sqlite3_column_type(stmt, i);
+    if (storage == SQLITE_INTEGER) {
+        const std::int64_t n = sqlite3_column_int64(stmt, i);
+        if (type == FieldType::Double) {
+            return static_cast<double>(n);
+        }
+        return WholeNumber(n, type == FieldType::Integer);
+    }
+    if (storage == SQLITE_FLOAT) {
+        return sqlite3_column_double(stmt, i);
+    }
+    return ReadUntyped(stmt, i);
+}
+
+}  // namespace
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'A' && x <= 'Z') {
+            x = static_cast<char>(x - 'A' + 'a');
+        }
+        if (y >= 'A' && y <= 'Z') {
+            y = static_cast<char>(y - 'A' + 'a');
+        }
+        if (x != y) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string QuoteName(std::string_view name) {
+    std::string out = "\"";
+    for (char c : name) {
+        out += c;
+        if (c == '"') {
+            out += '"';
+        }
+    }
+    return out + "\"";
+}
+
+int TableInfo::Find(std::string_view column) const {
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (SameName(columns[i].name, column)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+std::string StoredDateText(const platform::DateTime& d) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, d.hour,
+                  d.minute, d.second);
+    return buf;
+}
+
+StoredValue ToStorage(const Value& v) {
+    const auto& s = v.storage();
+    if (std::holds_alternative<std::monostate>(s)) {
+        return std::monostate{};
+    }
+    if (const auto* b = std::get_if<bool>(&s)) {
+        return std::int64_t{*b ? -1 : 0};
+    }
+    if (const auto* i = std::get_if<std::int16_t>(&s)) {
+        return std::int64_t{*i};
+    }
+    if (const auto* i = std::get_if<std::int32_t>(&s)) {
+        return std::int64_t{*i};
+    }
+    if (const auto* d = std::get_if<double>(&s)) {
+        return *d;
+    }
+    if (const auto* dt = std::get_if<platform::DateTime>(&s)) {
+        return StoredDateText(*dt);
+    }
+    return std::get<std::string>(s);
+}
+
+Column ColumnFromDeclaredType(std::string name, std::string_view declared, bool notNull) {
+    Column c;
+    c.name = std::move(name);
+    c.required = notNull;
+    const std::string upper = platform::UpperCase(declared);
+    const std::size_t wordEnd = upper.find_first_of(" (");
+    const std::string_view first = std::string_view(upper).substr(0, wordEnd);
+    for (const auto& w : kTypeWords) {
+        if (w.word == first) {
+            c.type = w.type;
+            c.typed = true;
+            break;
+        }
+    }
+    if (c.type == FieldType::Text || c.type == FieldType::Memo) {
+        c.allowEmpty = upper.find(kNotEmpty) == std::string::npos;
+    }
+    if (c.type == FieldType::Text) {
+        c.size = kDefaultTextSize;
+        const std::size_t open = upper.find('(');
+        if (open != std::string::npos) {
+            const int size = std::atoi(upper.c_str() + open + 1);
+            if (size > 0) {
+                c.size = size;
+            }
+        }
+    }
+    return c;
+}
+
+std::string ColumnDeclaration(const FieldDef& f) {
+    std::string_view type = "TEXT";
+    for (const auto& t : kTypeNames) {
+        if (t.type == f.Type) {
+            type = t.declared;
+        }
+    }
+    std::string out = QuoteName(f.Name) + " " + std::string(type);
+    const bool isText = f.Type == FieldType::Text || f.Type == FieldType::Memo;
+    if (isText && !f.AllowZeroLength) {
+        out += " " + std::string(kNotEmpty);
+    }
+    if (f.Type == FieldType::Text) {
+        out += "(" + std::to_string(f.Size > 0 ? f.Size : kDefaultTextSize) + ")";
+    }
+    if (f.Required) {
+        out += " NOT NULL";
+    }
+    if (isText) {
+        out += " COLLATE NOCASE";
+    }
+    return out;
+}
+
+Value ConvertForColumn(const Value& v, const Column& c) {
+    if (v.isNull()) {
+        if (c.required) {
+            Fail(err::NullInRequired, c);
+        }
+        return {};
+    }
+    if (!c.typed) {
+        return v;
+    }
+    switch (c.type) {
+        case FieldType::Boolean:
+            return BooleanFor(v, c);
+        case FieldType::Integer:
+            return RoundedFor<std::int16_t>(v, c);
+        case FieldType::Long:
+            return RoundedFor<std::int32_t>(v, c);
+        case FieldType::Double:
+            return NumberFor(v, c);
+        case FieldType::Date:
+            return DateFor(v, c);
+        case FieldType::Text:
+        case FieldType::Memo:
+            return TextFor(v, c);
+    }
+    return v;
+}
+
+Value ReadColumn(sqlite3_stmt* stmt, int i, const Column* c) {
+    const int storage = sqlite3_column_type(stmt, i);
+    if (storage == SQLITE_NULL) {
+        return {};
+    }
+    if (c == nullptr || !c->typed) {
+        return ReadUntyped(stmt, i);
+    }
+    switch (c->type) {
+        case FieldType::Boolean:
+            if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
+                return sqlite3_column_double(stmt, i) != 0.0;
+            }
+            return ReadUntyped(stmt, i);
+        case FieldType::Integer:
+        case FieldType::Long:
+        case FieldType::Double:
+            return ReadNumber(stmt, i, c->type);
+        case FieldType::Date:
+            if (storage == SQLITE_TEXT) {
+                std::string text = ColumnText(stmt, i);
+                if (const auto d = platform::ParseGeneralDate(text)) {
+                    return *d;
+                }
+                return text;
+            }
+            return platform::DateTime::fromSerial(sqlite3_column_double(stmt, i));
+        case FieldType::Text:
+        case FieldType::Memo:
+            if (storage == SQLITE_FLOAT) {
+                return platform::NumberText(sqlite3_column_double(stmt, i));
+            }
+            return ColumnText(stmt, i);
+    }
+    return ReadUntyped(stmt, i);
+}
+
+}  // namespace dao

@@ -1,0 +1,57 @@
+#pragma once
+
+// How values are stored in SQLite and converted to and from a column's
+// declared type.
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "dbaccess/dao.h"
+
+namespace dao {
+
+// What goes into SQLite for a value: Booleans as -1/0, dates as
+// "YYYY-MM-DD HH:MM:SS" text.
+using StoredValue = std::variant<std::monostate, std::int64_t, double, std::string>;
+StoredValue ToStorage(const Value& v);
+std::string StoredDateText(const platform::DateTime& d);
+
+// A column as its declared type describes it.
+struct Column {
+    std::string name;
+    FieldType type = FieldType::Text;
+    bool typed = false;  // false: a type this layer does not know, values pass as they are
+    int size = 0;        // Text: characters
+    bool allowEmpty = true;
+    bool required = false;
+    Value defaultValue;  // what a new row holds until the field is set
+};
+
+Column ColumnFromDeclaredType(std::string name, std::string_view declared, bool notNull);
+// The declaration of a field for CREATE TABLE: quoted name, type, NOT NULL.
+std::string ColumnDeclaration(const FieldDef& f);
+
+// The value `v` converted to the column's type, or Error 3421, 3349, 3163,
+// 3315 or 3314 naming the column.
+Value ConvertForColumn(const Value& v, const Column& c);
+
+// Column i of the current row of `stmt`, read as the column's type (`c`
+// null: by what is stored).
+Value ReadColumn(sqlite3_stmt* stmt, int i, const Column* c);
+
+// A table's columns in their order, names matched without regard to case.
+struct TableInfo {
+    std::string name;
+    std::vector<Column> columns;
+    int Find(std::string_view column) const;  // -1 when missing
+};
+
+bool SameName(std::string_view a, std::string_view b);
+std::string QuoteName(std::string_view name);
+
+}  // namespace dao

@@ -1,0 +1,70 @@
+#include "import_engine/s_edicion.h"
+
+#include <stdexcept>
+
+#include "import_engine/fio.h"
+#include "platform/Sleep.h"
+
+namespace engine {
+
+namespace {
+
+// Result of one try: done, give up, or try again.
+enum class Intento { Hecho, Abandonar, Reintentar };
+
+Intento ClasificarError(int numero, int& erroresCriticos) {
+    switch (numero) {
+        case dao::err::DataChanged:
+            return Intento::Abandonar;
+        case dao::err::RowLocked:
+            return Intento::Reintentar;
+        default:
+            EscribirLog("Critical error while updating recordset");
+            ++erroresCriticos;
+            return erroresCriticos >= IntentosErrorCritico ? Intento::Abandonar
+                                                           : Intento::Reintentar;
+    }
+}
+
+Intento Intentar(const std::function<void()>& operacion, int& erroresCriticos) {
+    try {
+        operacion();
+        return Intento::Hecho;
+    } catch (const dao::Error& e) {
+        return ClasificarError(e.number(), erroresCriticos);
+    }
+}
+
+}  // namespace
+
+bool ReintentarOperacion(const std::function<void()>& operacion) {
+    int erroresCriticos = 0;
+    for (;;) {
+        switch (Intentar(operacion, erroresCriticos)) {
+            case Intento::Hecho:
+                return true;
+            case Intento::Abandonar:
+                return false;
+            case Intento::Reintentar:
+                platform::SleepMs(EsperaReintentoMs);
+                break;
+        }
+    }
+}
+
+bool ModificarRegistro(dao::Recordset& rs, std::int32_t modo) {
+    switch (modo) {
+        case ModoEditar:
+            return ReintentarOperacion([&rs] { rs.Edit(); });
+        case ModoBorrar:
+            return ReintentarOperacion([&rs] { rs.Delete(); });
+        default:
+            throw std::invalid_argument("ModificarRegistro: unknown mode " + std::to_string(modo));
+    }
+}
+
+void EditarRegistro(dao::Recordset& rs) {
+    ModificarRegistro(rs, ModoEditar);
+}
+
+}  // namespace engine

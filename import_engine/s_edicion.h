@@ -1,0 +1,37 @@
+#pragma once
+
+// Putting a recordset row into edit mode (or deleting it) while other users
+// of the host database may hold locks on it.
+
+#include <cstdint>
+#include <functional>
+
+#include "dbaccess/dao.h"
+
+namespace engine {
+
+// Modes of ModificarRegistro.
+inline constexpr std::int32_t ModoEditar = 0;
+inline constexpr std::int32_t ModoBorrar = 1;
+
+// Tries of one operation that fails with an error other than "row locked"
+// and "data changed"; each failed try is logged and followed by a short wait.
+inline constexpr int IntentosErrorCritico = 5;
+inline constexpr int EsperaReintentoMs = 10;
+
+// Puts the current row of rs into edit mode (ModoEditar) or deletes it
+// (ModoBorrar). A row locked by another user or program is waited out, one
+// try every 10 ms, however long the lock lasts. Returns false at once when
+// another user changed the same data, and after IntentosErrorCritico failed
+// tries of any other database error; never raises for the operation itself.
+// Any other mode is a programming error (std::invalid_argument).
+bool ModificarRegistro(dao::Recordset& rs, std::int32_t modo);
+
+// ModificarRegistro in edit mode, result dropped: when it gave up, the
+// caller's first column write fails with the database's error.
+void EditarRegistro(dao::Recordset& rs);
+
+// The retry rule of ModificarRegistro applied to any operation on a row.
+bool ReintentarOperacion(const std::function<void()>& operacion);
+
+}  // namespace engine

@@ -89,7 +89,7 @@ class Entorno {
         fs::create_directories(carpeta_ / "app");
         ::setenv("QUILLORA_APP_DIR", (carpeta_ / "app").c_str(), 1);
         const std::string base = (carpeta_ / "host.mdb").string();
-        host::CrearBaseHost(base);
+        host::CreateHostDatabase(base);
 
         engine::VarPublics& estado = engine::Estado();
         estado.PathBase = base;

@@ -79,7 +79,7 @@ void ActualizarArticuloTest::SetUp() {
     ::setenv(kVariableApp, (carpeta_ / "app").c_str(), 1);
 
     const std::string base = (carpeta_ / "host.mdb").string();
-    host::CrearBaseHost(base);
+    host::CreateHostDatabase(base);
 
     engine::VarPublics& estado = engine::Estado();
     estado = engine::VarPublics{};

@@ -286,11 +286,13 @@ void Database::Execute(std::string_view sql, const std::vector<Value>& params) {
     if (!IsDataStatement(t.sql)) {
         throw Error::Of(err::SyntaxError, sql);
     }
-    sqlite::StatementUse q(impl_->conn->Cached(t.sql));
+    // Statements carry their constants in the text: not worth a place in
+    // the cache of prepared statements.
+    sqlite::Statement q(impl_->conn->get(), t.sql, false);
     for (std::size_t i = 0; i < t.params.size(); ++i) {
-        q->Bind(static_cast<int>(i + 1), t.params[i]);
+        q.Bind(static_cast<int>(i + 1), t.params[i]);
     }
-    while (q->Step()) {
+    while (q.Step()) {
     }
 }
 

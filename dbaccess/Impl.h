@@ -13,6 +13,10 @@
 
 namespace dao {
 
+// BEGIN IMMEDIATE, failing at once with 3260 while another connection
+// holds the write lock.
+void TakeWriteLock(sqlite::Connection& conn);
+
 struct Workspace::Impl {
     std::vector<std::weak_ptr<Database::Impl>> databases;
 };

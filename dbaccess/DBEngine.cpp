@@ -13,7 +13,10 @@ namespace {
 void Configure(sqlite::Connection& conn) {
     // Readers never block the writer, and a commit needs no disk flush of
     // its own: the journal keeps the file consistent after a crash.
-    conn.Exec("PRAGMA journal_mode=WAL");
+    {
+        sqlite::WriteLockAttempt attempt(conn);
+        conn.Exec("PRAGMA journal_mode=WAL");
+    }
     conn.Exec("PRAGMA synchronous=NORMAL");
     // Reads of a large table go to the mapped file instead of a read call
     // per page.

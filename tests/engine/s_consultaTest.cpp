@@ -365,7 +365,7 @@ TEST_F(ConsultaTest, ReadBackFailuresAreErrorsOfTheCodeField) {
                  .CreateDatabase(Estado().PathBase, ";LANGID=0x0409;CP=1252;COUNTRY=0")
                  .Close();
          },
-         {"02", "Error en: DB_consulta_Art:", "(TrataDato)Err:"}},
+         {"02", "Error en: DB_consulta_Art:3078 Descripción:", "(TrataDato)Err:"}},
         {"Null description",
          [](ConsultaTest& t) {
              t.InsertarArticulo(7, {{"des_plu3", dao::Value{}}});
@@ -375,7 +375,7 @@ TEST_F(ConsultaTest, ReadBackFailuresAreErrorsOfTheCodeField) {
          [](ConsultaTest& t) {
              t.InsertarArticulo(7, {{"tara", dao::Value{}}});
          },
-         {"02", "(TrataDato)Err:"}},
+         {"02", "(TrataDato)Err:Invalid use of Null"}},
         {"range limit beyond 32 bits",
          [](ConsultaTest& t) {
              t.InsertarArticulo(7, {{"usatramos", true}});

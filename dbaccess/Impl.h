@@ -81,6 +81,10 @@ struct Recordset::Impl {
     std::vector<std::vector<Value>> cacheRows;
     std::vector<Cached> cacheState;
 
+    // The insert statement of the last row added, with the columns it sets.
+    std::string insertSql;
+    std::vector<std::size_t> insertColumns;
+
     bool loaded = false;  // `current` holds the stored values of the row at `pos`
     bool gone = false;    // the row at `pos` no longer exists
     std::vector<Value> current;

@@ -83,6 +83,9 @@ class Entorno {
 
     sqlite3* Crudo() const { return crudo_; }
 
+    // One more copy of item 1 with the code bound to "?".
+    const std::string& InsertCrudo() const { return insertCrudo_; }
+
   private:
     Entorno() {
         carpeta_ = fs::temp_directory_path() / ("bench_actualizar_" + std::to_string(::getpid()));
@@ -171,15 +174,20 @@ class Entorno {
         sqlite3_finalize(info);
         std::string nombres;
         std::string valores;
+        std::string valoresConCodigo;
         for (const std::string& c : columnas) {
             nombres += (nombres.empty() ? "\"" : ", \"") + c + "\"";
             valores += valores.empty() ? "" : ", ";
+            valoresConCodigo += valoresConCodigo.empty() ? "" : ", ";
             valores += c == "codigo" ? std::string("n.p") : "a.\"" + c + "\"";
+            valoresConCodigo += c == "codigo" ? std::string("?") : "a.\"" + c + "\"";
         }
         Sql(db, "WITH RECURSIVE n(p) AS (SELECT 2 UNION ALL SELECT p + 1 FROM n WHERE p < " +
                     std::to_string(articulos) + ") INSERT INTO articulo (" + nombres + ") SELECT " +
                     valores + " FROM articulo a, n WHERE a.codigo = 1");
         sqlite3_close(db);
+        insertCrudo_ = "INSERT INTO articulo (" + nombres + ") SELECT " + valoresConCodigo +
+                       " FROM articulo a WHERE a.rowid = 1";
     }
 
     fs::path carpeta_;
@@ -188,6 +196,7 @@ class Entorno {
     std::optional<dao::Database> db_;
     std::optional<dao::Recordset> rsArt_;
     sqlite3* crudo_ = nullptr;
+    std::string insertCrudo_;
     static inline std::unique_ptr<Entorno> instancia_;
 };
 
@@ -208,6 +217,23 @@ void BM_UpdateCrudoConCommit(benchmark::State& state) {
     for (auto _ : state) {
         sqlite3_bind_double(q, 1, 12.5);
         sqlite3_bind_int64(q, 2, 1 + fila++ % e.articulos);
+        if (sqlite3_step(q) != SQLITE_DONE) {
+            state.SkipWithError(sqlite3_errmsg(e.Crudo()));
+        }
+        sqlite3_reset(q);
+    }
+    sqlite3_finalize(q);
+}
+
+// The floor of a new item: the same row inserted with its commit (codes below
+// 0, which no line uses).
+void BM_InsertCrudoConCommit(benchmark::State& state) {
+    Entorno& e = Entorno::Uno();
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(e.Crudo(), e.InsertCrudo().c_str(), -1, &q, nullptr);
+    static std::int32_t codigo = 0;
+    for (auto _ : state) {
+        sqlite3_bind_int(q, 1, --codigo);
         if (sqlite3_step(q) != SQLITE_DONE) {
             state.SkipWithError(sqlite3_errmsg(e.Crudo()));
         }
@@ -252,6 +278,7 @@ void BM_ArticuloNuevo(benchmark::State& state) {
 }
 
 BENCHMARK(BM_UpdateCrudoConCommit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InsertCrudoConCommit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ArticuloSinCambios)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ArticuloCambiado)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ArticuloNuevo)->Unit(benchmark::kMicrosecond);
@@ -279,9 +306,17 @@ class InformeConRazon : public benchmark::ConsoleReporter {
             "\nPer line, as a multiple of one raw UPDATE by key with its commit (aim: at "
             "most 5x):\n");
         for (const auto& [nombre, tiempo] : tiempos_) {
-            if (nombre != crudo->first) {
+            if (nombre.starts_with("BM_Articulo")) {
                 std::printf("  %-28s %6.2fx\n", nombre.c_str(), tiempo / crudo->second);
             }
+        }
+        const auto insert = tiempos_.find("BM_InsertCrudoConCommit");
+        const auto nuevo = tiempos_.find("BM_ArticuloNuevo");
+        if (insert != tiempos_.end() && nuevo != tiempos_.end() && insert->second > 0.0) {
+            std::printf(
+                "A new item, as a multiple of one raw INSERT of its row with its commit:"
+                " %.2fx\n",
+                nuevo->second / insert->second);
         }
     }
 

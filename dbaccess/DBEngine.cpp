@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "dbaccess/Impl.h"
+#include "platform/Paths.h"
 
 namespace dao {
 
@@ -12,7 +13,10 @@ namespace {
 void Configure(sqlite::Connection& conn) {
     // Readers never block the writer, and a commit needs no disk flush of
     // its own: the journal keeps the file consistent after a crash.
-    conn.Exec("PRAGMA journal_mode=WAL");
+    {
+        sqlite::WriteLockAttempt attempt(conn);
+        conn.Exec("PRAGMA journal_mode=WAL");
+    }
     conn.Exec("PRAGMA synchronous=NORMAL");
     // Reads of a large table go to the mapped file instead of a read call
     // per page.
@@ -85,11 +89,15 @@ Database DBEngine::Register(std::shared_ptr<Database::Impl> impl) {
     return Database(std::move(impl));
 }
 
-Database DBEngine::OpenDatabase(const std::string& path) {
+Database DBEngine::OpenDatabase(const std::string& given) {
+    // File names match without regard to letter case, as on the host's
+    // system.
+    const auto found = platform::FindNoCase(given);
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        throw Error::Of(err::FileNotFound, path);
+    if (!found || !std::filesystem::is_regular_file(*found, ec)) {
+        throw Error::Of(err::FileNotFound, given);
     }
+    const std::string path = found->string();
     if (std::filesystem::file_size(path, ec) == 0) {
         throw Error::Of(err::UnrecognizedFormat, path);
     }
@@ -114,12 +122,13 @@ Database DBEngine::OpenDatabase(const std::string& path) {
     return Register(std::make_shared<Database::Impl>(path, std::move(conn)));
 }
 
-Database DBEngine::CreateDatabase(const std::string& path, std::string_view locale, int options) {
+Database DBEngine::CreateDatabase(const std::string& given, std::string_view locale, int options) {
+    const std::string path = platform::ResolveNoCase(given).string();
     if (!ValidLocale(locale) || !ValidOptions(options)) {
         throw Error::Of(err::InvalidArgument, std::string(locale) + " " + std::to_string(options));
     }
     std::error_code ec;
-    if (std::filesystem::exists(path, ec)) {
+    if (platform::FindNoCase(path)) {
         throw Error::Of(err::DatabaseExists);
     }
     const auto parent = std::filesystem::path(path).parent_path();

@@ -190,6 +190,15 @@ void RebuildColumn(Database::Impl& db, const jet::AlterColumn& alter) {
     });
 }
 
+}  // namespace
+
+void TakeWriteLock(sqlite::Connection& conn) {
+    sqlite::WriteLockAttempt attempt(conn);
+    conn.Run("BEGIN IMMEDIATE");
+}
+
+namespace {
+
 bool IsDataStatement(std::string_view sql) {
     const std::string head = platform::LowerCase(sql.substr(0, sql.find(' ')));
     return head == "delete" || head == "insert" || head == "update";
@@ -228,7 +237,7 @@ void Database::Impl::ForgetSchema() {
 void Database::Impl::AcquireWriteLock() {
     CheckOpen();
     if (lockHolders == 0 && transactionDepth == 0) {
-        conn->Run("BEGIN IMMEDIATE");
+        TakeWriteLock(*conn);
     }
     ++lockHolders;
 }
@@ -286,11 +295,14 @@ void Database::Execute(std::string_view sql, const std::vector<Value>& params) {
     if (!IsDataStatement(t.sql)) {
         throw Error::Of(err::SyntaxError, sql);
     }
-    sqlite::StatementUse q(impl_->conn->Cached(t.sql));
+    // Statements carry their constants in the text: not worth a place in
+    // the cache of prepared statements.
+    sqlite::Statement q(impl_->conn->get(), t.sql, false);
+    sqlite::WriteLockAttempt attempt(*impl_->conn);
     for (std::size_t i = 0; i < t.params.size(); ++i) {
-        q->Bind(static_cast<int>(i + 1), t.params[i]);
+        q.Bind(static_cast<int>(i + 1), t.params[i]);
     }
-    while (q->Step()) {
+    while (q.Step()) {
     }
 }
 
@@ -362,7 +374,7 @@ void Database::BeginTrans() {
     impl_->CheckOpen();
     if (impl_->transactionDepth == 0) {
         if (impl_->lockHolders == 0) {
-            impl_->conn->Run("BEGIN IMMEDIATE");
+            TakeWriteLock(*impl_->conn);
         }
     } else {
         impl_->conn->Exec("SAVEPOINT trans" + std::to_string(impl_->transactionDepth));
@@ -390,7 +402,7 @@ void EndTransaction(Database::Impl& impl, bool commit) {
     impl.ForgetSchema();
     if (impl.lockHolders > 0) {
         // A recordset still in Edit keeps the lock it had before.
-        impl.conn->Run("BEGIN IMMEDIATE");
+        TakeWriteLock(*impl.conn);
     }
 }
 

@@ -37,7 +37,7 @@ constexpr Description kDescriptions[] = {
     {err::UndefinedFunction, "Undefined function '%s' in expression."},
     {err::FieldTooSmall,
      "The field is too small to accept the amount of data you attempted to add. Try inserting or "
-     "pasting less data. (field '%s')"},
+     "pasting less data."},
     {err::RowDeleted, "Record is deleted."},
     {err::FieldExists, "Cannot define field more than once."},
     {err::DataChanged,
@@ -52,9 +52,9 @@ constexpr Description kDescriptions[] = {
      "is set to True."},
     {err::ZeroLengthString, "Field '%s' cannot be a zero-length string."},
     {err::UnrecognizedFormat, "Unrecognized database format '%s'."},
-    {err::NumericOverflow, "Numeric field overflow. (field '%s')"},
+    {err::NumericOverflow, "Numeric field overflow."},
     {err::ObjectClosed, "Object invalid or no longer set."},
-    {err::DataTypeConversion, "Data type conversion error. (field '%s')"},
+    {err::DataTypeConversion, "Data type conversion error."},
 };
 
 }  // namespace
@@ -72,6 +72,8 @@ Error Error::Of(int number, std::string_view detail, std::string field) {
     const std::size_t slot = text.find("%s");
     if (slot != std::string::npos) {
         text.replace(slot, 2, detail);
+    } else if (!field.empty()) {
+        text += " (field '" + field + "')";
     }
     return Error(number, std::move(text), std::move(field));
 }

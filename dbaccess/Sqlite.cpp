@@ -152,8 +152,24 @@ Connection::Connection(const std::string& path, int flags) {
         throw Error::Of(number == err::EngineError ? err::CannotOpen : number, path);
     }
     sqlite3_extended_result_codes(db_, 1);
-    // The layer never waits for a lock: the callers decide whether to retry.
-    sqlite3_busy_timeout(db_, 0);
+    sqlite3_busy_handler(db_, &Connection::OnBusy, this);
+}
+
+int Connection::OnBusy(void* self, int tries) {
+    constexpr int kReadTries = 200;  // about a second
+    if (static_cast<Connection*>(self)->takingWriteLock_ || tries >= kReadTries) {
+        return 0;
+    }
+    sqlite3_sleep(5);
+    return 1;
+}
+
+WriteLockAttempt::WriteLockAttempt(Connection& c) : c_(c) {
+    c_.SetTakingWriteLock(true);
+}
+
+WriteLockAttempt::~WriteLockAttempt() {
+    c_.SetTakingWriteLock(false);
 }
 
 Connection::~Connection() {

@@ -57,6 +57,21 @@ class StatementUse {
     Statement& s_;
 };
 
+class Connection;
+
+// Marks the statements run in its lifetime as attempts to take the write
+// lock.
+class WriteLockAttempt {
+  public:
+    explicit WriteLockAttempt(Connection& c);
+    ~WriteLockAttempt();
+    WriteLockAttempt(const WriteLockAttempt&) = delete;
+    WriteLockAttempt& operator=(const WriteLockAttempt&) = delete;
+
+  private:
+    Connection& c_;
+};
+
 // One connection with its cache of prepared statements.
 class Connection {
   public:
@@ -83,8 +98,17 @@ class Connection {
     }
     void ClearCache() { cache_.clear(); }
 
+    // While set, a lock held by another connection fails the statement at
+    // once (SQLITE_BUSY, error 3260): taking the write lock never waits.
+    // Otherwise (reads) a short wait rides out the moments in which another
+    // connection recovers or checkpoints the journal.
+    void SetTakingWriteLock(bool on) { takingWriteLock_ = on; }
+
   private:
+    static int OnBusy(void* self, int tries);
+
     sqlite3* db_ = nullptr;
+    bool takingWriteLock_ = false;
     std::unordered_map<std::string, std::unique_ptr<Statement>> cache_;
 };
 

@@ -179,6 +179,23 @@ Value WholeNumber(std::int64_t n, bool allow16) {
     return static_cast<double>(n);
 }
 
+// True for text in the stored date form "YYYY-MM-DD HH:MM:SS".
+bool LooksStoredDate(const std::string& t) {
+    constexpr std::string_view shape = "dddd-dd-dd dd:dd:dd";
+    if (t.size() != shape.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const bool digit = t[i] >= '0' && t[i] <= '9';
+        if (shape[i] == 'd' ? !digit : t[i] != shape[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A value of no declared type (an expression such as max(col)): what is
+// stored, a date when it has the stored date form.
 Value ReadUntyped(sqlite3_stmt* stmt, int i) {
     switch (sqlite3_column_type(stmt, i)) {
         case SQLITE_NULL:
@@ -187,8 +204,15 @@ Value ReadUntyped(sqlite3_stmt* stmt, int i) {
             return WholeNumber(sqlite3_column_int64(stmt, i), false);
         case SQLITE_FLOAT:
             return sqlite3_column_double(stmt, i);
-        default:
-            return ColumnText(stmt, i);
+        default: {
+            std::string text = ColumnText(stmt, i);
+            if (LooksStoredDate(text)) {
+                if (const auto d = platform::ParseGeneralDate(text)) {
+                    return *d;
+                }
+            }
+            return text;
+        }
     }
 }
 

@@ -60,7 +60,10 @@ TEST_F(DatabaseTest, OpeningAndCreatingReportTheOriginalErrors) {
          dao::err::InvalidArgument},
         {[&] { engine.CreateDatabase((dir / "c.mdb").string(), dbtest::kGeneralLocale, 2); },
          dao::err::InvalidArgument},
+        {[&] { engine.CreateDatabase((dir / "TEST.MDB").string(), dbtest::kGeneralLocale, 64); },
+         dao::err::DatabaseExists},
         {[&] { engine.OpenDatabase(path()).Close(); }, 0},
+        {[&] { engine.OpenDatabase((dir / "Test.MDB").string()).Close(); }, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ErrorOf(c.action), c.error);

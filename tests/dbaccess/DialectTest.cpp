@@ -96,6 +96,8 @@ TEST_F(DialectTest, AggregatesAndDistinct) {
     EXPECT_EQ(d.RecordCount(), 4);  // ("dos", true) and ("dos", false) differ
     EXPECT_EQ(db.OpenRecordset("select count(*) from familias where fecha <= #03/05/2024#").Get(0),
               Value(2));
+    EXPECT_EQ(db.OpenRecordset("select max(fecha) from familias").Get(0),
+              Value(DateTime{2024, 3, 6}));
 }
 
 TEST_F(DialectTest, ParametersAreBoundNeverPasted) {

@@ -169,6 +169,9 @@ TEST_F(ConsultaTest, SecondCallRewritesTheRowAndKeepsTooLongLines) {
     EXPECT_EQ(rs.Get("txt_21"), dao::Value("first"));
     EXPECT_EQ(rs.Get("txt_22"), dao::Value("again"));
     EXPECT_EQ(rs.Get("tran_txt2"), dao::Value(""));
+    for (int i = 0; i < rs.FieldCount(); ++i) {
+        EXPECT_NE(rs.Get(i), dao::Value("never stored")) << rs.FieldName(i);
+    }
     rs.MoveNext();
     EXPECT_TRUE(rs.IsEOF());
 }
@@ -362,7 +365,7 @@ TEST_F(ConsultaTest, ReadBackFailuresAreErrorsOfTheCodeField) {
                  .CreateDatabase(Estado().PathBase, ";LANGID=0x0409;CP=1252;COUNTRY=0")
                  .Close();
          },
-         {"02", "Error en: DB_consulta_Art:", "(TrataDato)Err:"}},
+         {"02", "Error en: DB_consulta_Art:3078 Descripción:", "(TrataDato)Err:"}},
         {"Null description",
          [](ConsultaTest& t) {
              t.InsertarArticulo(7, {{"des_plu3", dao::Value{}}});
@@ -372,7 +375,7 @@ TEST_F(ConsultaTest, ReadBackFailuresAreErrorsOfTheCodeField) {
          [](ConsultaTest& t) {
              t.InsertarArticulo(7, {{"tara", dao::Value{}}});
          },
-         {"02", "(TrataDato)Err:"}},
+         {"02", "(TrataDato)Err:Invalid use of Null"}},
         {"range limit beyond 32 bits",
          [](ConsultaTest& t) {
              t.InsertarArticulo(7, {{"usatramos", true}});

@@ -49,14 +49,16 @@ struct Recordset::Impl {
     std::shared_ptr<Database::Impl> db;
     bool open = true;
 
-    // Columns of the result, in order.
+    // Columns of the result, in order, and their positions by name.
     std::vector<Column> columns;
+    NameIndex byName;
 
     // Dynaset: one table, the row keys fixed at open (rows added through
     // this recordset join at the end), each row read when it is visited.
     bool dynaset = false;
     std::shared_ptr<const TableInfo> table;
     std::vector<int> tableColumn;  // result column -> column of the table
+    bool allColumns = false;       // "select *": the table's name index serves
     std::string fetchSql;
     std::string orderBy;  // translated ORDER BY of the recordset, empty for key order
     std::vector<std::int64_t> keys;

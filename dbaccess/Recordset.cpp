@@ -48,6 +48,11 @@ void OpenDynaset(Recordset::Impl& rs, const jet::Select& sel) {
     for (const int i : rs.tableColumn) {
         rs.columns.push_back(table.columns[static_cast<std::size_t>(i)]);
     }
+    // With every column the table's own index serves.
+    rs.allColumns = sel.columns.empty();
+    for (std::size_t i = 0; i < rs.columns.size() && !sel.columns.empty(); ++i) {
+        rs.byName.Add(rs.columns[i].name, static_cast<int>(i));
+    }
     const std::string from = " FROM " + QuoteName(table.name);
     rs.fetchSql = "SELECT " + ColumnList(rs) + from + " WHERE rowid = ?";
     rs.orderBy = sel.orderBy;
@@ -72,6 +77,9 @@ void OpenSnapshot(Recordset::Impl& rs, const jet::Select& sel) {
         rs.columns.push_back(ColumnFromDeclaredType(sqlite3_column_name(q->get(), i),
                                                     declared != nullptr ? declared : "", false));
     }
+    for (std::size_t i = 0; i < rs.columns.size(); ++i) {
+        rs.byName.Add(rs.columns[i].name, static_cast<int>(i));
+    }
     while (q->Step()) {
         std::vector<Value> row;
         row.reserve(static_cast<std::size_t>(n));
@@ -90,6 +98,9 @@ std::size_t NextLive(const Recordset::Impl& rs, std::size_t from) {
 }
 
 std::size_t PreviousLive(const Recordset::Impl& rs, std::size_t from) {
+    if (rs.Size() == 0) {
+        return kNone;
+    }
     for (std::size_t i = std::min(from, rs.Size() - 1) + 1; i-- > 0;) {
         if (!rs.IsDeleted(i)) {
             return i;
@@ -468,13 +479,12 @@ bool Recordset::NoMatch() const {
 }
 
 FieldRef Recordset::Fields(std::string_view name) {
-    Impl& rs = Open(impl_);
-    for (std::size_t i = 0; i < rs.columns.size(); ++i) {
-        if (SameName(rs.columns[i].name, name)) {
-            return FieldRef(*this, static_cast<int>(i));
-        }
+    const Impl& rs = Open(impl_);
+    const int i = (rs.allColumns ? rs.table->byName : rs.byName).Find(name);
+    if (i < 0) {
+        throw Error::Of(err::ItemNotFound, name);
     }
-    throw Error::Of(err::ItemNotFound, name);
+    return FieldRef(*this, i);
 }
 
 FieldRef Recordset::Fields(int index) {

@@ -46,6 +46,10 @@ TEST_F(RecordsetTest, NavigatesInKeyOrderOrInTheOrderAsked) {
     dao::Recordset sorted = db.OpenRecordset("select codigo from articulo order by codigo desc");
     EXPECT_EQ(Codes(sorted), (std::vector<int>{30, 20, 10}));
     EXPECT_EQ(ErrorOf([&] { (void)sorted.Get("des_plu1"); }), dao::err::ItemNotFound);
+    dao::Recordset two = db.OpenRecordset("select des_plu1, codigo from articulo");
+    EXPECT_EQ(two.FieldName(0), "des_plu1");
+    EXPECT_EQ(two.Get("CODIGO"), Value(30));
+    EXPECT_EQ(two.Get(0), Value("item 30"));
 }
 
 TEST_F(RecordsetTest, MovesReportBofAndEofAndRefuseToGoBeyond) {

@@ -82,6 +82,7 @@ struct Recordset::Impl {
     std::size_t cacheFirst = 0;
     std::vector<std::vector<Value>> cacheRows;
     std::vector<Cached> cacheState;
+    unsigned cacheVersion = 0;  // the file's data version when they were read
 
     bool loaded = false;  // `current` holds the stored values of the row at `pos`
     bool gone = false;    // the row at `pos` no longer exists

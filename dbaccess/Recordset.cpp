@@ -215,6 +215,7 @@ void Recordset::Impl::FillCache() {
         }
         cacheState[slot->second] = Cached::Waiting;
     }
+    cacheVersion = db->conn->DataVersion();
 }
 
 bool Recordset::Impl::FetchAhead() {
@@ -227,6 +228,7 @@ bool Recordset::Impl::FetchAhead() {
         return false;
     }
     current = std::move(cacheRows[slot]);
+    readVersion = cacheVersion;
     cacheState[slot] = Cached::Visited;
     return true;
 }

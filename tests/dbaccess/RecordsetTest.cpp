@@ -165,6 +165,17 @@ TEST_F(RecordsetTest, RowsDeletedOrChangedByAnotherConnectionRefuseTheEdit) {
     EXPECT_EQ(ErrorOf([&] { rs.Delete(); }), dao::err::RowDeleted);
 }
 
+TEST_F(RecordsetTest, RowsReadAheadStillRefuseAnEditAfterAChange) {
+    dao::Recordset rs = db.OpenRecordset("select * from articulo");
+    rs.SetCacheSize(3);
+    EXPECT_EQ(rs.Get("codigo").asInt32(), 30);  // reads all three rows
+    Other().Execute("update articulo set des_plu1 = 'by host' where codigo = 20");
+    rs.FindFirst("codigo = 10");  // a fresh read after the change
+    rs.MoveNext();
+    EXPECT_EQ(rs.Get("des_plu1"), Value("item 20"));  // as read ahead
+    EXPECT_EQ(ErrorOf([&] { rs.Edit(); }), dao::err::DataChanged);
+}
+
 TEST_F(RecordsetTest, FindFirstTakesTheFirstMatchInRecordsetOrder) {
     for (int code : {10, 50}) {
         AddRow("articulo", {{"codigo", code}, {"des_plu1", "second"}, {"borrado", true}});

@@ -73,6 +73,14 @@ struct Recordset::Impl {
     bool eof = true;
     bool noMatch = false;
 
+    // Rows read ahead (SetCacheSize): positions cacheFirst onwards, each
+    // waiting to be visited, already visited, or gone from the table.
+    enum class Cached : char { Visited, Waiting, Gone };
+    std::size_t cacheSize = 0;
+    std::size_t cacheFirst = 0;
+    std::vector<std::vector<Value>> cacheRows;
+    std::vector<Cached> cacheState;
+
     bool loaded = false;  // `current` holds the stored values of the row at `pos`
     bool gone = false;    // the row at `pos` no longer exists
     std::vector<Value> current;
@@ -90,6 +98,8 @@ struct Recordset::Impl {
     void GoTo(std::size_t i);
     const std::vector<Value>& CurrentRow();
     bool FetchRow(std::int64_t key, std::vector<Value>& into);
+    bool FetchAhead();  // the row at `pos` through the read-ahead rows
+    void FillCache();
     void Leave();  // cancels a pending edit before a move or a close
     void Release();
     void Close();

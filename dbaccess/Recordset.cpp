@@ -167,6 +167,59 @@ bool Recordset::Impl::FetchRow(std::int64_t key, std::vector<Value>& into) {
     return true;
 }
 
+void Recordset::Impl::FillCache() {
+    cacheFirst = pos;
+    cacheRows.clear();
+    cacheState.clear();
+    std::unordered_map<std::int64_t, std::size_t> slotOf;
+    std::vector<std::int64_t> wanted;
+    for (std::size_t i = pos; i < keys.size() && wanted.size() < cacheSize; ++i) {
+        if (!deleted[i]) {
+            slotOf.emplace(keys[i], i - pos);
+            wanted.push_back(keys[i]);
+        }
+        cacheState.push_back(Cached::Gone);
+    }
+    cacheRows.resize(cacheState.size());
+    // One statement text per cache size: unused places repeat the first key.
+    std::string sql = "SELECT rowid, " + ColumnList(*this) + " FROM " + QuoteName(table->name) +
+                      " WHERE rowid IN (?";
+    for (std::size_t i = 1; i < cacheSize; ++i) {
+        sql += ", ?";
+    }
+    sql += ")";
+    sqlite::StatementUse q(db->conn->Cached(sql));
+    for (std::size_t i = 0; i < cacheSize; ++i) {
+        q->BindInt64(static_cast<int>(i + 1), i < wanted.size() ? wanted[i] : wanted.front());
+    }
+    while (q->Step()) {
+        const auto slot = slotOf.find(q->ColumnInt64(0));
+        if (slot == slotOf.end()) {
+            continue;
+        }
+        std::vector<Value>& row = cacheRows[slot->second];
+        row.resize(columns.size());
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            row[i] = ReadColumn(q->get(), static_cast<int>(i + 1), &columns[i]);
+        }
+        cacheState[slot->second] = Cached::Waiting;
+    }
+}
+
+bool Recordset::Impl::FetchAhead() {
+    if (pos < cacheFirst || pos - cacheFirst >= cacheState.size() ||
+        cacheState[pos - cacheFirst] == Cached::Visited) {
+        FillCache();
+    }
+    const std::size_t slot = pos - cacheFirst;
+    if (cacheState[slot] == Cached::Gone) {
+        return false;
+    }
+    current = std::move(cacheRows[slot]);
+    cacheState[slot] = Cached::Visited;
+    return true;
+}
+
 const std::vector<Value>& Recordset::Impl::CurrentRow() {
     CheckOpen();
     if (bof || eof) {
@@ -179,7 +232,7 @@ const std::vector<Value>& Recordset::Impl::CurrentRow() {
         throw Error::Of(err::RowDeleted);
     }
     if (!loaded) {
-        gone = !FetchRow(keys[pos], current);
+        gone = !(cacheSize > 1 ? FetchAhead() : FetchRow(keys[pos], current));
         loaded = true;
     }
     if (gone) {
@@ -454,6 +507,24 @@ std::string Recordset::FieldName(int index) const {
 
 bool Recordset::Updatable() const {
     return Open(impl_).dynaset;
+}
+
+std::int64_t Recordset::RowKey() const {
+    const Impl& rs = Open(impl_);
+    if (!rs.dynaset) {
+        throw Error::Of(err::NotSupported);
+    }
+    if (rs.bof || rs.eof) {
+        throw Error::Of(err::NoCurrentRecord);
+    }
+    return rs.keys[rs.pos];
+}
+
+void Recordset::SetCacheSize(long rows) {
+    Impl& rs = Open(impl_);
+    rs.cacheSize = rows > 0 ? static_cast<std::size_t>(rows) : 0;
+    rs.cacheRows.clear();
+    rs.cacheState.clear();
 }
 
 Recordset::EditMode Recordset::GetEditMode() const {

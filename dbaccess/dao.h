@@ -209,6 +209,16 @@ class Recordset {
     // True for a recordset over one table (a dynaset); aggregates, distinct
     // and joins give read-only snapshots.
     bool Updatable() const;
+    // The current row's key in its table (dynasets only): a row keeps its key
+    // in every recordset over the table for as long as it exists, so rows
+    // met in one recordset can be found again in another.
+    std::int64_t RowKey() const;
+    // Rows a dynaset reads in one go when it comes to a row it has not read,
+    // that row and the ones after it (0, the default: each row is read when
+    // it is visited). Rows read ahead show the values they had when they
+    // were read, as the engine's local record cache does; a row is read
+    // afresh when it is visited a second time.
+    void SetCacheSize(long rows);
     enum class EditMode { None, Edit, Add };
     EditMode GetEditMode() const;
 

@@ -1,0 +1,82 @@
+#include "archiver/frmProc.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace archiver {
+namespace {
+
+class LineaDeProgreso : public VistaProgreso {
+  public:
+    void Dibujar(const frmProc& ventana) override {
+        const BarraProgreso& bar = ventana.procbar;
+        const int span = std::max(1, bar.Max - bar.Min);
+        const int filled = std::clamp((bar.Value - bar.Min) * kWidth / span, 0, kWidth);
+        const std::string line = "\rTrezzoVesk [" + std::string(filled, '#') +
+                                 std::string(kWidth - filled, '.') + "] " +
+                                 std::to_string(bar.Value) + "/" + std::to_string(bar.Max);
+        std::fputs(line.c_str(), stderr);
+        std::fflush(stderr);
+        drawn_ = true;
+    }
+
+    void Cerrar(const frmProc&) override {
+        if (drawn_) {
+            std::fputs("\n", stderr);
+            std::fflush(stderr);
+            drawn_ = false;
+        }
+    }
+
+  private:
+    static constexpr int kWidth = 30;
+    bool drawn_ = false;
+};
+
+}  // namespace
+
+frmProc::frmProc() = default;
+
+frmProc::~frmProc() {
+    Unload();
+}
+
+void frmProc::Show() {
+    visible_ = true;
+    Refresh();
+}
+
+void frmProc::Refresh() {
+    if (visible_ && vista_) {
+        vista_->Dibujar(*this);
+    }
+}
+
+void frmProc::Unload() {
+    if (visible_ && vista_) {
+        vista_->Cerrar(*this);
+    }
+    visible_ = false;
+}
+
+void frmProc::Reiniciar() {
+    Unload();
+    procbar = BarraProgreso{};
+}
+
+void frmProc::SetVista(std::unique_ptr<VistaProgreso> vista) {
+    Unload();
+    vista_ = std::move(vista);
+}
+
+std::unique_ptr<VistaProgreso> VistaTerminal() {
+    if (::isatty(STDERR_FILENO) == 0) {
+        return nullptr;
+    }
+    return std::make_unique<LineaDeProgreso>();
+}
+
+}  // namespace archiver

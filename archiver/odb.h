@@ -1,0 +1,55 @@
+#pragma once
+
+// Archive databases: one per month in the folder "S" beside the host
+// database, created on demand with their tables, and the copy of a group of
+// host rows into one of their tables.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "dbaccess/dao.h"
+
+namespace archiver {
+
+// Fields of one type and size, in creation order, names separated by blanks.
+struct CamposHistorico {
+    std::string_view nombres;
+    dao::FieldType tipo;
+    int tamano;  // 0: none passed
+};
+
+// An archive table: its fields in creation order (which is also the order the
+// copy fills them) and whether its fields accept the empty text.
+struct TablaHistorico {
+    std::string_view nombre;
+    bool admiteVacio;
+    std::span<const CamposHistorico> campos;
+};
+
+// Path of the archive named `archivo` ("yyyymm"): DirBD, "S", archivo ".mdb".
+std::string RutaArchivo(const std::string& archivo);
+
+// Copies the rows at 0-based positions `primero` to `ultimo` of `registros`
+// into the table `nombreTabla` of the archive `archivo`, creating the archive
+// when it does not exist. Returns 0 when every row was copied, 1 when a row
+// failed: the rows before it stay in the archive, the failing row is dropped.
+// An archive that cannot be created or opened raises dao::Error.
+std::int16_t CopiarRegistros(const std::string& archivo, const std::string& nombreTabla,
+                             dao::Recordset& registros, std::int32_t primero, std::int32_t ultimo);
+
+// Creates the archive database at `ruta` with all its tables. A failure of the
+// file creation raises dao::Error; a failing table builder is reported in a
+// message box and leaves the archive without the tables not yet built.
+void CrearBaseHistorico(const std::string& ruta);
+
+void CrearTablaCabecera(dao::Database& db);
+void CrearTablaTickets(dao::Database& db);
+void CrearTablasTotales(dao::Database& db);  // gtsecs, gtvend, gtarti
+void CrearTablaGtInfVen(dao::Database& db);
+void CrearTablaGthora(dao::Database& db);
+void CrearTablaGTVacuno(dao::Database& db);
+void CrearTablaCliente(dao::Database& db);
+
+}  // namespace archiver

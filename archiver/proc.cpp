@@ -1,0 +1,207 @@
+#include "archiver/proc.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "archiver/odb.h"
+#include "archiver/var.h"
+#include "platform/Format.h"
+#include "platform/TextFile.h"
+
+namespace archiver {
+namespace {
+
+constexpr std::array kPasos{
+    PasoHistorico{0, "cabecera", "D_FECHA", false}, PasoHistorico{3, "gtarti", "FECHA", false},
+    PasoHistorico{4, "gthora", "FECHA", false},     PasoHistorico{5, "gtInfVen", "FECHA", false},
+    PasoHistorico{6, "gtsecs", "FECHA", false},     PasoHistorico{7, "gtvend", "FECHA", false},
+    PasoHistorico{8, "tickets", "D_FECHA", false},  PasoHistorico{10, "cliente", "", false},
+    PasoHistorico{11, "GTVacuno", "FECHA", true},
+};
+
+constexpr std::int16_t kPasoVacuno = 11;
+// Host rows read at once while a step walks its rows.
+constexpr long kFilasPorLectura = 500;
+constexpr platform::DateTime kPrimeraFecha{2000, 1, 1, 0, 0, 0};
+
+// A date literal of the engine: #mm/dd/yyyy# without the "#".
+std::string FechaLiteral(const platform::DateTime& fecha) {
+    char texto[16];
+    std::snprintf(texto, sizeof texto, "%02d/%02d/%04d", fecha.month, fecha.day, fecha.year);
+    return texto;
+}
+
+std::string NombreArchivo(const dao::Value& fecha) {
+    return platform::FormatDate(fecha.asDate(), "yyyymm");
+}
+
+void Repintar(std::int16_t valor) {
+    frmProc& ventana = Variables().Progreso;
+    ventana.procbar.Value = valor;
+    ventana.Refresh();
+}
+
+// Number of rows of an open result set.
+std::int32_t ContarFilas(dao::Recordset& rs) {
+    if (rs.IsEOF()) {
+        return 0;
+    }
+    rs.MoveLast();
+    return static_cast<std::int32_t>(rs.RecordCount());
+}
+
+}  // namespace
+
+std::span<const PasoHistorico> PasosHistorico() {
+    return kPasos;
+}
+
+platform::DateTime FechaCorte(bool hoy, const platform::DateTime& ahora,
+                              std::int16_t diasHistorico) {
+    const platform::DateTime dia = ahora.dateOnly();
+    return hoy ? dia : dia.addDays(-diasHistorico);
+}
+
+std::string TextoConsulta(const PasoHistorico& paso, const platform::DateTime& corte) {
+    const std::string tabla(paso.tabla);
+    if (paso.columnaFecha.empty()) {
+        return "SELECT * FROM " + tabla;
+    }
+    const std::string columna(paso.columnaFecha);
+    const char* mayorIgual = paso.operadoresPegados ? ">= #" : " >= #";
+    const char* menorIgual = paso.operadoresPegados ? "<= #" : " <= #";
+    return "SELECT * FROM " + tabla + " WHERE " + columna + mayorIgual +
+           FechaLiteral(kPrimeraFecha) + "# AND " + columna + menorIgual + FechaLiteral(corte) +
+           "# ORDER BY " + columna;
+}
+
+PasoEnCurso::PasoEnCurso(dao::Database& host, const PasoHistorico& paso,
+                         const platform::DateTime& corte, EstadoCorrida& corrida)
+    : host_(host), paso_(paso), corrida_(corrida), consulta_(TextoConsulta(paso, corte)) {}
+
+void PasoEnCurso::Copiar() {
+    dao::Recordset rs = host_.OpenRecordset(consulta_);
+    rs.SetCacheSize(kFilasPorLectura);
+    if (!rs.IsEOF()) {
+        if (EsClientes()) {
+            CopiarClientes(rs);
+        } else {
+            const std::vector<Grupo> grupos = FormarGrupos(rs);
+            for (const Grupo& grupo : grupos) {
+                if (CopiarRegistros(grupo.archivo, std::string(paso_.tabla), rs, grupo.primero,
+                                    grupo.ultimo) != 0) {
+                    fallo_ = true;
+                }
+            }
+            corrida_.ultimoGrupo = grupos.back().archivo;
+        }
+    }
+    rs.Close();
+}
+
+// Runs of consecutive rows of one year and month; remembers every row's key.
+std::vector<PasoEnCurso::Grupo> PasoEnCurso::FormarGrupos(dao::Recordset& rs) {
+    std::vector<Grupo> grupos;
+    const std::string columna(paso_.columnaFecha);
+    std::int32_t posicion = 0;
+    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext(), ++posicion) {
+        std::string archivo = NombreArchivo(rs.Get(columna));
+        if (grupos.empty() || grupos.back().archivo != archivo) {
+            grupos.push_back(Grupo{std::move(archivo), posicion, posicion});
+        } else {
+            grupos.back().ultimo = posicion;
+        }
+        copiados_.push_back(rs.RowKey());
+    }
+    return grupos;
+}
+
+// The whole customer table goes into the archive of the latest month group
+// of this run. With no group there is no archive to put it in.
+void PasoEnCurso::CopiarClientes(dao::Recordset& rs) {
+    const std::int32_t filas = ContarFilas(rs);
+    if (corrida_.ultimoGrupo.empty()) {
+        clientesOmitidos_ = true;
+        return;
+    }
+    if (CopiarRegistros(corrida_.ultimoGrupo, std::string(paso_.tabla), rs, 0, filas - 1) != 0) {
+        fallo_ = true;
+    }
+}
+
+void PasoEnCurso::RegistrarYBorrar() {
+    platform::TextFileWriter registro(RutaRegistro(), platform::TextFileWriter::Mode::Append);
+    registro.WriteLine(consulta_);
+    dao::Recordset rs = host_.OpenRecordset(consulta_);
+    const std::int32_t filas = ContarFilas(rs);
+    if (filas > 0) {
+        registro.WriteLine("número de registros:" + platform::FormatNumber(filas, "000000"));
+        if (clientesOmitidos_) {
+            registro.WriteLine("tabla cliente no copiada: ningún mes archivado en esta ejecución");
+        }
+        if (!EsClientes() && !fallo_) {
+            BorrarCopiados(rs);
+        }
+    }
+    rs.Close();
+    registro.Close();
+}
+
+// Deletes the rows this step copied, and only those, in one transaction:
+// either all of them leave the host or none does. Rows of the result set
+// that were not copied arrived after the copy and stay.
+void PasoEnCurso::BorrarCopiados(dao::Recordset& rs) {
+    std::sort(copiados_.begin(), copiados_.end());
+    host_.BeginTrans();
+    try {
+        for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
+            if (std::binary_search(copiados_.begin(), copiados_.end(), rs.RowKey())) {
+                rs.Delete();
+            }
+        }
+        host_.CommitTrans();
+    } catch (...) {
+        host_.Rollback();
+        throw;
+    }
+}
+
+std::int16_t ProcesarHistorico(bool hoy) {
+    Var& v = Variables();
+    const platform::DateTime corte = FechaCorte(hoy, Reloj().now(), v.DiasHistorico);
+    const std::int16_t ultimoPaso = v.ConVacuno ? kPasoVacuno : std::int16_t{10};
+    frmProc& ventana = v.Progreso;
+    ventana.procbar.Min = 0;
+    ventana.procbar.Max = ultimoPaso;
+    ventana.procbar.Value = 0;
+    ventana.Show();
+
+    dao::Database host;
+    try {
+        host = Motor().OpenDatabase(v.RutaBD);
+    } catch (...) {
+        Repintar(ultimoPaso);
+        throw;
+    }
+    std::int16_t resultado = 0;
+    try {
+        EstadoCorrida corrida;
+        for (const PasoHistorico& paso : kPasos) {
+            if (paso.numero > ultimoPaso) {
+                break;
+            }
+            PasoEnCurso enCurso(host, paso, corte, corrida);
+            enCurso.Copiar();
+            enCurso.RegistrarYBorrar();
+            Repintar(paso.numero);
+        }
+    } catch (...) {
+        resultado = 1;
+    }
+    Repintar(ultimoPaso);
+    host.Close();
+    return resultado;
+}
+
+}  // namespace archiver

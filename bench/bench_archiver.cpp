@@ -1,0 +1,245 @@
+// Archiving ticket lines spread over 24 months: the archiver's run beside the
+// same move done by the sqlite3 shell (ATTACH each month's archive, INSERT
+// INTO ... SELECT, DELETE), both on copies of one host database.
+// QUILLORA_BENCH_SMALL=1 shrinks the table so the run takes a moment.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "archiver/odb.h"
+#include "archiver/proc.h"
+#include "archiver/var.h"
+#include "host/HostSchema.h"
+#include "platform/Clock.h"
+#include "platform/Process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMonths = 24;  // January 2022 to December 2023
+
+int RowCount() { return std::getenv("QUILLORA_BENCH_SMALL") != nullptr ? 20000 : 1000000; }
+
+void Check(int rc, sqlite3* db) {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        throw std::runtime_error(sqlite3_errmsg(db));
+    }
+}
+
+std::string Month(int index) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04d%02d", 2022 + index / 12, 1 + index % 12);
+    return text;
+}
+
+std::string MonthStart(int index) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%04d-%02d-01 00:00:00", 2022 + index / 12, 1 + index % 12);
+    return text;
+}
+
+// Fills the host's ticket lines straight through SQLite, in the storage form
+// of the database layer (dates as "YYYY-MM-DD HH:MM:SS").
+void FillTickets(const fs::path& host, int rows) {
+    sqlite3* db = nullptr;
+    Check(sqlite3_open(host.c_str(), &db), db);
+    Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
+    sqlite3_stmt* insert = nullptr;
+    Check(sqlite3_prepare_v2(
+              db,
+              "INSERT INTO tickets (DATE, HOUR, NUMBAL, VENDOR, NUME, NUMLIN, SECC, PLU, CODE, "
+              "ITEM, VAR, PRICE, AMOUNT, WEIGHT, UNITS, STPETIC, CODI_PES, LINCAN, IVA, TYPTIC, "
+              "RESERV1, RESERV2, RESERV3, TIPOPAGO, d_fecha, d_hora, numlote, cliente, DPT, "
+              "importe_bruto, factura, porcentaje, clienteT) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, "
+              "?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, "
+              "?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32, ?33)",
+              -1, &insert, nullptr),
+          db);
+    char fecha[40];
+    char hora[40];
+    for (int i = 0; i < rows; ++i) {
+        // Sales are written as they happen: in date order, spread evenly
+        // over the months.
+        const long long slot = static_cast<long long>(i) * kMonths * 28 / rows;
+        const int month = static_cast<int>(slot / 28);
+        const int day = 1 + static_cast<int>(slot % 28);
+        std::snprintf(fecha, sizeof fecha, "%04d-%02d-%02d %02d:%02d:00", 2022 + month / 12,
+                      1 + month % 12, day, 8 + i % 12, i % 60);
+        std::snprintf(hora, sizeof hora, "1899-12-30 %02d:%02d:00", 8 + i % 12, i % 60);
+        const std::string nume = std::to_string(100000 + i / 7);
+        const std::string plu = std::to_string(1 + i % 500);
+        int p = 1;
+        auto text = [&](const std::string& v) {
+            sqlite3_bind_text(insert, p++, v.c_str(), -1, SQLITE_TRANSIENT);
+        };
+        auto number = [&](double v) { sqlite3_bind_double(insert, p++, v); };
+        auto whole = [&](int v) { sqlite3_bind_int(insert, p++, v); };
+        text(std::string(fecha, 10));
+        text(std::string(fecha + 11, 5));
+        whole(1 + i % 8);
+        text("01");
+        text(nume);
+        text(std::to_string(i % 7));
+        text("1");
+        text(plu);
+        text("2" + plu);
+        text("ARTICULO " + plu);
+        text("");
+        number(12.5);
+        number(3.75);
+        number(0.3);
+        number(1);
+        text("0");
+        text("P");
+        text("1");
+        whole(10);
+        text("N");
+        text("");
+        text("");
+        text("");
+        whole(1);
+        text(fecha);
+        text(hora);
+        text("");
+        number(0);
+        text("01");
+        number(3.75);
+        text("");
+        number(0);
+        text("");
+        Check(sqlite3_step(insert), db);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+    sqlite3_close(db);
+}
+
+fs::path FindSqliteShell() {
+    std::istringstream path(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin");
+    for (std::string folder; std::getline(path, folder, ':');) {
+        if (fs::exists(fs::path(folder) / "sqlite3")) {
+            return fs::path(folder) / "sqlite3";
+        }
+    }
+    throw std::runtime_error("the sqlite3 shell is not installed");
+}
+
+// One folder holding a host database with its archive folder.
+struct Copy {
+    fs::path dir;
+    fs::path host;
+};
+
+Copy MakeCopy(const fs::path& base, const fs::path& original, const std::string& name) {
+    Copy copy{base / name, base / name / "host.mdb"};
+    fs::remove_all(copy.dir);
+    fs::create_directories(copy.dir / "S");
+    fs::copy_file(original, copy.host);
+    return copy;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+double RunArchiver(const Copy& copy) {
+    archiver::Var& v = archiver::Variables();
+    v.RutaBD = copy.host.string();
+    v.DirBD = copy.dir.string();
+    v.CarpetaPrograma = copy.dir;
+    platform::FixedClock clock(platform::DateTime{2024, 1, 10, 12, 0, 0});
+    v.Reloj = &clock;
+    const auto start = std::chrono::steady_clock::now();
+    const std::int16_t result = archiver::ProcesarHistorico(true);
+    const double seconds = Seconds(start);
+    v.Reloj = nullptr;
+    if (result != 0) {
+        throw std::runtime_error("the archive run failed");
+    }
+    return seconds;
+}
+
+// The declaration of the archive's ticket-line table, as the archiver makes it.
+std::string TicketsDeclaration(const fs::path& dir) {
+    archiver::Variables().DirBD = dir.string();
+    const std::string sample = archiver::RutaArchivo("muestra");
+    archiver::CrearBaseHistorico(sample);
+    sqlite3* db = nullptr;
+    Check(sqlite3_open(sample.c_str(), &db), db);
+    sqlite3_stmt* q = nullptr;
+    Check(sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE name = 'tickets'", -1, &q,
+                             nullptr),
+          db);
+    Check(sqlite3_step(q), db);
+    std::string sql = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+    fs::remove(sample);
+    return sql.replace(sql.find("TABLE ") + 6, 0, "a.");
+}
+
+// The same move by the shell: each month's archive made with the archiver's
+// ticket-line table, filled by INSERT ... SELECT, then one DELETE.
+double RunShell(const Copy& copy) {
+    const std::string create = TicketsDeclaration(copy.dir);
+    std::string script;
+    for (int m = 0; m < kMonths; ++m) {
+        script += "ATTACH '" + archiver::RutaArchivo(Month(m)) + "' AS a; BEGIN; " + create +
+                  "; INSERT INTO a.tickets SELECT DATE, HOUR, NUMBAL, VENDOR, NUME, NUMLIN, SECC, "
+                  "PLU, CODE, ITEM, VAR, PRICE, AMOUNT, WEIGHT, UNITS, STPETIC, CODI_PES, LINCAN, "
+                  "IVA, TYPTIC, RESERV1, RESERV2, RESERV3, TIPOPAGO, d_fecha, d_hora, numlote, "
+                  "cliente, DPT, importe_bruto, factura, porcentaje, clienteT FROM main.tickets "
+                  "WHERE d_fecha >= '" +
+                  MonthStart(m) + "' AND d_fecha < '" + MonthStart(m + 1) + "'; COMMIT; DETACH a; ";
+    }
+    script +=
+        "DELETE FROM tickets WHERE d_fecha >= '2000-01-01 00:00:00' AND d_fecha < "
+        "'2024-01-11 00:00:00';";
+    const auto start = std::chrono::steady_clock::now();
+    platform::Process shell =
+        platform::Process::Start(FindSqliteShell(), {copy.host.string(), script});
+    const int code = shell.Wait();
+    const double seconds = Seconds(start);
+    if (code != 0) {
+        throw std::runtime_error("the sqlite3 shell failed");
+    }
+    return seconds;
+}
+
+void BM_ArchiveTicketLines(benchmark::State& state) {
+    const fs::path base =
+        fs::temp_directory_path() / ("bench-archiver-" + std::to_string(::getpid()));
+    fs::create_directories(base);
+    const fs::path original = base / "original.mdb";
+    host::CreateHostDatabase(original.string());
+    FillTickets(original, RowCount());
+    double archiverSeconds = 0;
+    double shellSeconds = 0;
+    for (auto _ : state) {
+        archiverSeconds = RunArchiver(MakeCopy(base, original, "archiver"));
+        shellSeconds = RunShell(MakeCopy(base, original, "shell"));
+        state.SetIterationTime(archiverSeconds);
+    }
+    state.counters["rows"] = RowCount();
+    state.counters["archiver_s"] = archiverSeconds;
+    state.counters["shell_s"] = shellSeconds;
+    // Share of the shell's speed the archiver reaches (aim: 0.5 or more).
+    state.counters["speed_vs_shell"] = shellSeconds / archiverSeconds;
+    fs::remove_all(base);
+}
+
+BENCHMARK(BM_ArchiveTicketLines)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

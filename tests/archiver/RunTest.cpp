@@ -1,0 +1,238 @@
+// The archive run: date window, month groups, run log, progress, customer
+// step and copy failures, through the program's start-up.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "archiver/frmProc.h"
+#include "archiver/proc.h"
+#include "archiver/var.h"
+#include "tests/archiver/ArchiverFixture.h"
+
+namespace archivertest {
+namespace {
+
+using Names = std::vector<std::string>;
+
+class RecordedProgress : public archiver::VistaProgreso {
+  public:
+    explicit RecordedProgress(std::vector<int>& values, int& max) : values_(values), max_(max) {}
+    void Dibujar(const archiver::frmProc& ventana) override {
+        values_.push_back(ventana.procbar.Value);
+        max_ = ventana.procbar.Max;
+    }
+    void Cerrar(const archiver::frmProc&) override {}
+
+  private:
+    std::vector<int>& values_;
+    int& max_;
+};
+
+class RunTest : public ArchiverTest {
+  protected:
+    void SetUp() override {
+        ArchiverTest::SetUp();
+        archiver::Variables().Progreso.SetVista(std::make_unique<RecordedProgress>(shown, max));
+    }
+    void TearDown() override {
+        archiver::Variables().Progreso.SetVista(nullptr);
+        ArchiverTest::TearDown();
+    }
+
+    std::vector<int> shown;
+    int max = 0;
+};
+
+std::string Query(const std::string& table, const std::string& column, const std::string& cutOff) {
+    return "SELECT * FROM " + table + " WHERE " + column + " >= #01/01/2000# AND " + column +
+           " <= #" + cutOff + "# ORDER BY " + column;
+}
+
+TEST_F(RunTest, RunLogHoldsEachQueryAndTheCountOfWhatItSelects) {
+    Insert("cabecera", {{"NUME", "T1"}, {"D_FECHA", Date(2023, 5, 1)}});
+    Insert("cabecera", {{"NUME", "T2"}, {"D_FECHA", Date(2023, 6, 1)}});
+    Insert("gthora", {{"HORA", "10"}, {"FECHA", Date(2024, 3, 10)}});
+    Insert("GTVacuno", {{"Ficha", 7.0}, {"FECHA", Date(2024, 2, 1)}});
+    Run("procsiosi", "#TRUE#");
+    const std::string cut = "03/10/2024";
+    EXPECT_EQ(RunLog(),
+              (Names{Query("cabecera", "D_FECHA", cut), "número de registros:000002",
+                     Query("gtarti", "FECHA", cut), Query("gthora", "FECHA", cut),
+                     "número de registros:000001", Query("gtInfVen", "FECHA", cut),
+                     Query("gtsecs", "FECHA", cut), Query("gtvend", "FECHA", cut),
+                     Query("tickets", "D_FECHA", cut), "SELECT * FROM cliente",
+                     "SELECT * FROM GTVacuno WHERE FECHA>= #01/01/2000# AND FECHA<= #03/10/2024# "
+                     "ORDER BY FECHA",
+                     "número de registros:000001"}));
+    EXPECT_EQ(shown, (std::vector<int>{0, 0, 3, 4, 5, 6, 7, 8, 10, 11, 11}));
+    EXPECT_EQ(max, 11);
+    EXPECT_TRUE(HostColumn("GTVacuno", "Ficha").empty());
+}
+
+TEST_F(RunTest, BeefTotalsStayWithoutConVacuno) {
+    Insert("GTVacuno", {{"Ficha", 7.0}, {"FECHA", Date(2024, 2, 1)}});
+    Insert("gtsecs", {{"txt_fam", "S1"}, {"fecha", Date(2024, 2, 1)}});
+    Run("procsiosi", "#FALSE#");
+    EXPECT_EQ(HostColumn("GTVacuno", "Ficha"), Names{"7"});
+    EXPECT_EQ(Column(Archive("202402"), "gtsecs", "txt_fam"), Names{"S1"});
+    dao::DBEngine engine;
+    EXPECT_FALSE(engine.OpenDatabase(Archive("202402").string()).TableDefs().Exists("GTVacuno"));
+    EXPECT_EQ(shown, (std::vector<int>{0, 0, 3, 4, 5, 6, 7, 8, 10, 10}));
+    EXPECT_EQ(RunLog().size(), 9u);
+}
+
+// 10 March 2024 keeping 7 days: the cut-off is 3 March 2024, midnight included.
+TEST_F(RunTest, DateWindowRunsFromTheYear2000ToMidnightOfTheCutOff) {
+    struct Dated {
+        const char* tag;
+        platform::DateTime date;
+        const char* archive;  // nullptr: stays in the host
+    };
+    const Dated rows[] = {
+        {"A", Date(2000, 1, 1), "200001"},
+        {"B", Date(1999, 12, 31, 23, 59, 59), nullptr},
+        {"C", Date(2024, 3, 3), "202403"},
+        {"D", Date(2024, 3, 3, 0, 0, 1), nullptr},
+        {"E", Date(2024, 3, 4), nullptr},
+        {"F", Date(2024, 3, 10), nullptr},
+        {"G", Date(2024, 2, 29, 23, 59, 59), "202402"},
+    };
+    for (const Dated& row : rows) {
+        Insert("cabecera", {{"NUME", row.tag}, {"D_FECHA", row.date}});
+        Insert("gtvend", {{"nombre", row.tag}, {"fecha", row.date}});
+    }
+    Run("proctotalhistorico", "0", "7");
+    for (const auto& [table, column] : {std::pair{"cabecera", "NUME"}, {"gtvend", "nombre"}}) {
+        SCOPED_TRACE(table);
+        Names kept;
+        for (const Dated& row : rows) {
+            if (row.archive == nullptr) {
+                kept.push_back(row.tag);
+            } else {
+                EXPECT_EQ(Column(Archive(row.archive), table, column), Names{row.tag});
+            }
+        }
+        EXPECT_EQ(HostColumn(table, column), kept);
+    }
+    EXPECT_NE(RunLog().front().find("<= #03/03/2024#"), std::string::npos);
+}
+
+TEST_F(RunTest, SameMonthOfTwoYearsMakesTwoGroups) {
+    Insert("tickets", {{"NUME", "L1"}, {"D_FECHA", Date(2022, 3, 31, 20, 0, 0)}});
+    Insert("tickets", {{"NUME", "L2"}, {"D_FECHA", Date(2023, 3, 1)}});
+    Insert("tickets", {{"NUME", "L0"}, {"D_FECHA", Date(2022, 3, 1)}});
+    Run();
+    EXPECT_EQ(Column(Archive("202203"), "tickets", "NUME"), (Names{"L0", "L1"}));
+    EXPECT_EQ(Column(Archive("202303"), "tickets", "NUME"), Names{"L2"});
+    EXPECT_TRUE(HostColumn("tickets", "NUME").empty());
+    dao::DBEngine engine;
+    dao::Database archive = engine.OpenDatabase(Archive("202203").string());
+    for (const char* table :
+         {"cabecera", "tickets", "gtsecs", "gtvend", "gtarti", "gtInfVen", "gthora", "cliente"}) {
+        EXPECT_TRUE(archive.TableDefs().Exists(table)) << table;
+    }
+}
+
+TEST_F(RunTest, CustomersGoToTheLatestMonthOfTheLastStepWithRows) {
+    Insert("cabecera", {{"NUME", "T1"}, {"D_FECHA", Date(2024, 2, 1)}});
+    Insert("tickets", {{"NUME", "L1"}, {"D_FECHA", Date(2023, 10, 5)}});
+    Insert("tickets", {{"NUME", "L2"}, {"D_FECHA", Date(2023, 11, 5)}});
+    Run();  // the archive 202311 now holds the customers of then: none
+    Insert(Archive("202311"), "cliente", {{"cod_cli", 999.0}, {"nom_cli", "antiguo"}});
+    Insert("tickets", {{"NUME", "L3"}, {"D_FECHA", Date(2023, 11, 6)}});
+    Names customers;
+    std::vector<Row> rows;
+    for (int i = 1; i <= 250; ++i) {
+        customers.push_back("cliente " + std::to_string(1000 + i));
+        rows.push_back({{"cod_cli", static_cast<double>(i)}, {"nom_cli", customers.back()}});
+    }
+    InsertAll(hostPath, "cliente", rows);
+    Run();
+    EXPECT_EQ(Column(Archive("202311"), "cliente", "nom_cli"), customers);
+    EXPECT_TRUE(Column(Archive("202402"), "cliente", "nom_cli").empty());
+    EXPECT_EQ(HostColumn("cliente", "nom_cli"), customers);
+    const Names log = RunLog();
+    const auto at = std::find(log.begin(), log.end(), "SELECT * FROM cliente");
+    ASSERT_NE(at, log.end());
+    ASSERT_NE(at + 1, log.end());
+    EXPECT_EQ(*(at + 1), "número de registros:000250");
+}
+
+TEST_F(RunTest, CustomersAreNotCopiedWhenNoMonthWasArchived) {
+    Insert("cliente", {{"cod_cli", 1.0}, {"nom_cli", "uno"}});
+    Run();
+    EXPECT_TRUE(std::filesystem::is_empty(hostDir / "S"));
+    EXPECT_EQ(HostColumn("cliente", "nom_cli"), Names{"uno"});
+    const Names log = RunLog();
+    ASSERT_EQ(log.size(), 10u);
+    EXPECT_EQ(log[8], "número de registros:000001");
+    EXPECT_NE(log[9].find("cliente no copiada"), std::string::npos);
+}
+
+TEST_F(RunTest, FailedCopyKeepsTheWholeStepWhileLaterStepsRun) {
+    Insert("gthora", {{"HORA", "09"}, {"FECHA", Date(2023, 1, 5)}});
+    Insert("gthora", {{"HORA", ""}, {"FECHA", Date(2023, 2, 5)}});
+    Insert("gthora", {{"HORA", "11"}, {"FECHA", Date(2023, 2, 6)}});
+    MakeNarrowArchive("202305");
+    Insert("tickets", {{"NUME", "L1"}, {"DPT", "1234"}, {"D_FECHA", Date(2023, 4, 1)}});
+    Insert("tickets", {{"NUME", "L2"}, {"DPT", "123"}, {"D_FECHA", Date(2023, 5, 1)}});
+    Insert("tickets", {{"NUME", "L3"}, {"DPT", "1"}, {"D_FECHA", Date(2023, 6, 1)}});
+    Insert("gtsecs", {{"txt_fam", "S1"}, {"fecha", Date(2023, 7, 1)}});
+    Insert("cliente", {{"cod_cli", 1.0}, {"nom_cli", "uno"}});
+    Run();
+    EXPECT_EQ(HostColumn("gthora", "HORA"), (Names{"", "09", "11"}));
+    EXPECT_EQ(Column(Archive("202301"), "gthora", "HORA"), Names{"09"});
+    EXPECT_TRUE(Column(Archive("202302"), "gthora", "HORA").empty());
+    EXPECT_EQ(HostColumn("tickets", "NUME"), (Names{"L1", "L2", "L3"}));
+    EXPECT_EQ(Column(Archive("202304"), "tickets", "NUME"), Names{"L1"});
+    EXPECT_TRUE(Column(Archive("202305"), "tickets", "NUME").empty());
+    EXPECT_EQ(Column(Archive("202306"), "tickets", "NUME"), Names{"L3"});
+    EXPECT_TRUE(HostColumn("gtsecs", "txt_fam").empty());
+    EXPECT_EQ(Column(Archive("202306"), "cliente", "nom_cli"), Names{"uno"});
+    EXPECT_EQ(shown.back(), 10);
+}
+
+TEST(ArchiveSteps, CutOffAndQueries) {
+    const platform::DateTime now = Date(2024, 3, 10, 15, 30, 0);
+    EXPECT_EQ(archiver::FechaCorte(true, now, 7), Date(2024, 3, 10));
+    EXPECT_EQ(archiver::FechaCorte(false, now, 7), Date(2024, 3, 3));
+    EXPECT_EQ(archiver::FechaCorte(false, now, 0), Date(2024, 3, 10));
+    const auto steps = archiver::PasosHistorico();
+    const auto gthora =
+        std::find_if(steps.begin(), steps.end(), [](const auto& s) { return s.tabla == "gthora"; });
+    ASSERT_NE(gthora, steps.end());
+    EXPECT_EQ(archiver::TextoConsulta(*gthora, Date(2024, 3, 5)),
+              "SELECT * FROM gthora WHERE FECHA >= #01/01/2000# AND FECHA <= #03/05/2024# ORDER "
+              "BY FECHA");
+}
+
+// Rows the host writes while a step runs are selected by the second query
+// only: they are counted but stay in the host for the next run.
+TEST_F(RunTest, RowsArrivingDuringAStepStayInTheHost) {
+    archiver::Var& v = archiver::Variables();
+    v.RutaBD = hostPath.string();
+    v.DirBD = hostDir.string();
+    v.CarpetaPrograma = programDir;
+    std::filesystem::create_directory(hostDir / "S");
+    Insert("tickets", {{"NUME", "L1"}, {"D_FECHA", Date(2023, 1, 1)}});
+    Insert("tickets", {{"NUME", "L2"}, {"D_FECHA", Date(2023, 2, 1)}});
+    const auto steps = archiver::PasosHistorico();
+    const auto tickets = std::find_if(steps.begin(), steps.end(),
+                                      [](const auto& s) { return s.tabla == "tickets"; });
+    dao::Database host = archiver::Motor().OpenDatabase(hostPath.string());
+    archiver::EstadoCorrida run;
+    archiver::PasoEnCurso step(host, *tickets, Date(2024, 3, 10), run);
+    step.Copiar();
+    Insert("tickets", {{"NUME", "L0"}, {"D_FECHA", Date(2022, 12, 1)}});
+    Insert("tickets", {{"NUME", "L3"}, {"D_FECHA", Date(2023, 2, 2)}});
+    step.RegistrarYBorrar();
+    host.Close();
+    EXPECT_EQ(HostColumn("tickets", "NUME"), (Names{"L0", "L3"}));
+    EXPECT_EQ(Column(Archive("202302"), "tickets", "NUME"), Names{"L2"});
+    EXPECT_EQ(RunLog().back(), "número de registros:000004");
+    EXPECT_EQ(run.ultimoGrupo, "202302");
+}
+
+}  // namespace
+}  // namespace archivertest

@@ -1,0 +1,101 @@
+// A row's key identifies it across recordsets over its table; a dynaset can
+// read rows ahead.
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "dbaccess/dao.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+// A database with the table t(name) holding `names` in this order.
+dao::Database MakeTable(dao::DBEngine& engine, const std::string& path,
+                        std::initializer_list<const char*> names) {
+    dao::Database db = engine.CreateDatabase(path, ";LANGID=0x0409;CP=1252;COUNTRY=0", 64);
+    dao::TableDef td = db.CreateTableDef("t");
+    td.Fields.Append(td.CreateField("name", dao::FieldType::Text, 10));
+    db.TableDefs().Append(td);
+    dao::Recordset add = db.OpenRecordset("SELECT * FROM t");
+    for (const char* name : names) {
+        add.AddNew();
+        add.Fields("name") = name;
+        add.Update();
+    }
+    add.Close();
+    return db;
+}
+
+TEST(RowKey, SameRowSameKeyInEveryRecordset) {
+    testsupport::TempDir temp;
+    dao::DBEngine engine;
+    dao::Database db = MakeTable(engine, (temp / "k.mdb").string(), {"b", "a", "c"});
+
+    std::map<std::string, std::int64_t> keys;
+    dao::Recordset byName = db.OpenRecordset("SELECT * FROM t ORDER BY name");
+    for (; !byName.IsEOF(); byName.MoveNext()) {
+        keys[byName.Get("name").asText()] = byName.RowKey();
+    }
+    EXPECT_EQ(keys.size(), 3u);
+    dao::Recordset inOrder = db.OpenRecordset("SELECT * FROM t");
+    for (; !inOrder.IsEOF(); inOrder.MoveNext()) {
+        EXPECT_EQ(inOrder.RowKey(), keys[inOrder.Get("name").asText()]);
+    }
+    EXPECT_THROW(inOrder.RowKey(), dao::Error);  // at EOF
+
+    dao::Recordset snapshot = db.OpenRecordset("SELECT DISTINCT name FROM t");
+    try {
+        snapshot.RowKey();
+        ADD_FAILURE() << "a snapshot has no row keys";
+    } catch (const dao::Error& e) {
+        EXPECT_EQ(e.number(), dao::err::NotSupported);
+    }
+}
+
+// Rows read ahead keep the values they had; a second visit reads afresh, and
+// rows past the read-ahead window are read when they are reached.
+TEST(CacheSize, RowsReadAheadShowTheValuesTheyHadWhenRead) {
+    testsupport::TempDir temp;
+    const std::string path = (temp / "c.mdb").string();
+    dao::DBEngine engine;
+    dao::Database db = MakeTable(engine, path, {"r0", "r1", "r2", "r3", "r4"});
+    dao::Recordset rs = db.OpenRecordset("SELECT * FROM t");
+    rs.SetCacheSize(3);
+    EXPECT_EQ(rs.Get("name").asText(), "r0");  // reads r0 to r2
+
+    dao::DBEngine other;
+    dao::Database writer = other.OpenDatabase(path);
+    dao::Recordset change = writer.OpenRecordset("SELECT * FROM t");
+    for (; !change.IsEOF(); change.MoveNext()) {
+        const std::string name = change.Get("name").asText();
+        if (name == "r1" || name == "r3") {
+            change.Edit();
+            change.Fields("name") = name + "x";
+            change.Update();
+        } else if (name == "r4") {
+            change.Delete();
+        }
+    }
+    change.Close();
+    writer.Close();
+
+    rs.MoveNext();
+    EXPECT_EQ(rs.Get("name").asText(), "r1");
+    rs.MovePrevious();
+    rs.MoveNext();
+    EXPECT_EQ(rs.Get("name").asText(), "r1x");
+    rs.MoveNext();
+    EXPECT_EQ(rs.Get("name").asText(), "r2");
+    rs.MoveNext();
+    EXPECT_EQ(rs.Get("name").asText(), "r3x");
+    rs.MoveNext();
+    try {
+        rs.Get("name");
+        ADD_FAILURE() << "r4 was deleted before it was read";
+    } catch (const dao::Error& e) {
+        EXPECT_EQ(e.number(), dao::err::RowDeleted);
+    }
+}
+
+}  // namespace

@@ -54,6 +54,7 @@ std::shared_ptr<TableInfo> ReadTableInfo(sqlite::Connection& conn, std::string_v
             defaults += (defaults.empty() ? "SELECT " : ", ") + c.defaultSql;
             withDefault.push_back(info->columns.size());
         }
+        info->byName.Add(c.name, static_cast<int>(info->columns.size()));
         info->columns.push_back(ColumnFromDeclaredType(c.name, c.declared, c.notNull));
     }
     if (!withDefault.empty()) {

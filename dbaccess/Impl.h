@@ -49,14 +49,16 @@ struct Recordset::Impl {
     std::shared_ptr<Database::Impl> db;
     bool open = true;
 
-    // Columns of the result, in order.
+    // Columns of the result, in order, and their positions by name.
     std::vector<Column> columns;
+    NameIndex byName;
 
     // Dynaset: one table, the row keys fixed at open (rows added through
     // this recordset join at the end), each row read when it is visited.
     bool dynaset = false;
     std::shared_ptr<const TableInfo> table;
     std::vector<int> tableColumn;  // result column -> column of the table
+    bool allColumns = false;       // "select *": the table's name index serves
     std::string fetchSql;
     std::string orderBy;  // translated ORDER BY of the recordset, empty for key order
     std::vector<std::int64_t> keys;
@@ -80,6 +82,11 @@ struct Recordset::Impl {
     std::size_t cacheFirst = 0;
     std::vector<std::vector<Value>> cacheRows;
     std::vector<Cached> cacheState;
+    unsigned cacheVersion = 0;  // the file's data version when they were read
+
+    // The insert statement of the last row added, with the columns it sets.
+    std::string insertSql;
+    std::vector<std::size_t> insertColumns;
 
     bool loaded = false;  // `current` holds the stored values of the row at `pos`
     bool gone = false;    // the row at `pos` no longer exists

@@ -48,6 +48,11 @@ void OpenDynaset(Recordset::Impl& rs, const jet::Select& sel) {
     for (const int i : rs.tableColumn) {
         rs.columns.push_back(table.columns[static_cast<std::size_t>(i)]);
     }
+    // With every column the table's own index serves.
+    rs.allColumns = sel.columns.empty();
+    for (std::size_t i = 0; i < rs.columns.size() && !sel.columns.empty(); ++i) {
+        rs.byName.Add(rs.columns[i].name, static_cast<int>(i));
+    }
     const std::string from = " FROM " + QuoteName(table.name);
     rs.fetchSql = "SELECT " + ColumnList(rs) + from + " WHERE rowid = ?";
     rs.orderBy = sel.orderBy;
@@ -72,6 +77,9 @@ void OpenSnapshot(Recordset::Impl& rs, const jet::Select& sel) {
         rs.columns.push_back(ColumnFromDeclaredType(sqlite3_column_name(q->get(), i),
                                                     declared != nullptr ? declared : "", false));
     }
+    for (std::size_t i = 0; i < rs.columns.size(); ++i) {
+        rs.byName.Add(rs.columns[i].name, static_cast<int>(i));
+    }
     while (q->Step()) {
         std::vector<Value> row;
         row.reserve(static_cast<std::size_t>(n));
@@ -90,6 +98,9 @@ std::size_t NextLive(const Recordset::Impl& rs, std::size_t from) {
 }
 
 std::size_t PreviousLive(const Recordset::Impl& rs, std::size_t from) {
+    if (rs.Size() == 0) {
+        return kNone;
+    }
     for (std::size_t i = std::min(from, rs.Size() - 1) + 1; i-- > 0;) {
         if (!rs.IsDeleted(i)) {
             return i;
@@ -181,16 +192,29 @@ void Recordset::Impl::FillCache() {
         cacheState.push_back(Cached::Gone);
     }
     cacheRows.resize(cacheState.size());
-    // One statement text per cache size: unused places repeat the first key.
-    std::string sql = "SELECT rowid, " + ColumnList(*this) + " FROM " + QuoteName(table->name) +
-                      " WHERE rowid IN (?";
-    for (std::size_t i = 1; i < cacheSize; ++i) {
-        sql += ", ?";
+    // Keys close together (rows in the order they were written) are read as
+    // one range; others by a list with one statement text per cache size,
+    // unused places repeating the first key.
+    const auto [low, high] = std::minmax_element(wanted.begin(), wanted.end());
+    const bool range = static_cast<std::size_t>(*high - *low) < 2 * wanted.size();
+    std::string sql = "SELECT rowid, " + ColumnList(*this) + " FROM " + QuoteName(table->name);
+    if (range) {
+        sql += " WHERE rowid BETWEEN ? AND ?";
+    } else {
+        sql += " WHERE rowid IN (?";
+        for (std::size_t i = 1; i < cacheSize; ++i) {
+            sql += ", ?";
+        }
+        sql += ")";
     }
-    sql += ")";
     sqlite::StatementUse q(db->conn->Cached(sql));
-    for (std::size_t i = 0; i < cacheSize; ++i) {
-        q->BindInt64(static_cast<int>(i + 1), i < wanted.size() ? wanted[i] : wanted.front());
+    if (range) {
+        q->BindInt64(1, *low);
+        q->BindInt64(2, *high);
+    } else {
+        for (std::size_t i = 0; i < cacheSize; ++i) {
+            q->BindInt64(static_cast<int>(i + 1), i < wanted.size() ? wanted[i] : wanted.front());
+        }
     }
     while (q->Step()) {
         const auto slot = slotOf.find(q->ColumnInt64(0));
@@ -204,6 +228,7 @@ void Recordset::Impl::FillCache() {
         }
         cacheState[slot->second] = Cached::Waiting;
     }
+    cacheVersion = db->conn->DataVersion();
 }
 
 bool Recordset::Impl::FetchAhead() {
@@ -216,6 +241,7 @@ bool Recordset::Impl::FetchAhead() {
         return false;
     }
     current = std::move(cacheRows[slot]);
+    readVersion = cacheVersion;
     cacheState[slot] = Cached::Visited;
     return true;
 }
@@ -468,13 +494,12 @@ bool Recordset::NoMatch() const {
 }
 
 FieldRef Recordset::Fields(std::string_view name) {
-    Impl& rs = Open(impl_);
-    for (std::size_t i = 0; i < rs.columns.size(); ++i) {
-        if (SameName(rs.columns[i].name, name)) {
-            return FieldRef(*this, static_cast<int>(i));
-        }
+    const Impl& rs = Open(impl_);
+    const int i = (rs.allColumns ? rs.table->byName : rs.byName).Find(name);
+    if (i < 0) {
+        throw Error::Of(err::ItemNotFound, name);
     }
-    throw Error::Of(err::ItemNotFound, name);
+    return FieldRef(*this, i);
 }
 
 FieldRef Recordset::Fields(int index) {
@@ -617,20 +642,27 @@ void SaveEdited(Recordset::Impl& rs, const std::vector<std::size_t>& cols) {
     }
 }
 
-std::int64_t SaveAdded(Recordset::Impl& rs, const std::vector<std::size_t>& cols) {
+std::string InsertSql(const Recordset::Impl& rs, const std::vector<std::size_t>& cols) {
     std::string sql = "INSERT INTO " + QuoteName(rs.table->name);
     if (cols.empty()) {
-        sql += " DEFAULT VALUES";
-    } else {
-        std::string names;
-        std::string marks;
-        for (std::size_t i = 0; i < cols.size(); ++i) {
-            names += (i ? ", " : "") + QuoteName(rs.columns[cols[i]].name);
-            marks += i ? ", ?" : "?";
-        }
-        sql += " (" + names + ") VALUES (" + marks + ")";
+        return sql + " DEFAULT VALUES";
     }
-    sqlite::StatementUse q(rs.db->conn->Cached(sql));
+    std::string names;
+    std::string marks;
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        names += (i ? ", " : "") + QuoteName(rs.columns[cols[i]].name);
+        marks += i ? ", ?" : "?";
+    }
+    return sql + " (" + names + ") VALUES (" + marks + ")";
+}
+
+std::int64_t SaveAdded(Recordset::Impl& rs, const std::vector<std::size_t>& cols) {
+    // Rows added one after another mostly set the same columns.
+    if (rs.insertSql.empty() || cols != rs.insertColumns) {
+        rs.insertSql = InsertSql(rs, cols);
+        rs.insertColumns = cols;
+    }
+    sqlite::StatementUse q(rs.db->conn->Cached(rs.insertSql));
     for (std::size_t i = 0; i < cols.size(); ++i) {
         q->Bind(static_cast<int>(i + 1), rs.buffer[cols[i]]);
     }

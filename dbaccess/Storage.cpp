@@ -264,13 +264,15 @@ std::string QuoteName(std::string_view name) {
     return out + "\"";
 }
 
-int TableInfo::Find(std::string_view column) const {
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        if (SameName(columns[i].name, column)) {
-            return static_cast<int>(i);
+std::size_t NameHash::operator()(std::string_view name) const {
+    std::size_t h = 14695981039346656037ULL;
+    for (char c : name) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
         }
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
     }
-    return -1;
+    return h;
 }
 
 std::string StoredDateText(const platform::DateTime& d) {

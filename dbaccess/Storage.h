@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -45,13 +46,37 @@ Value ConvertForColumn(const Value& v, const Column& c);
 Value ReadColumn(sqlite3_stmt* stmt, int i, const Column* c);
 
 // A table's columns in their order, names matched without regard to case.
+bool SameName(std::string_view a, std::string_view b);
+
+// Hashing and equality of names letter case aside.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const;
+};
+struct NameEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return SameName(a, b); }
+};
+
+// Column positions by name, letter case aside.
+class NameIndex {
+  public:
+    void Add(std::string name, int position) { positions_.emplace(std::move(name), position); }
+    int Find(std::string_view name) const {  // -1 when missing
+        const auto it = positions_.find(name);
+        return it == positions_.end() ? -1 : it->second;
+    }
+
+  private:
+    std::unordered_map<std::string, int, NameHash, NameEqual> positions_;
+};
+
 struct TableInfo {
     std::string name;
     std::vector<Column> columns;
-    int Find(std::string_view column) const;  // -1 when missing
+    NameIndex byName;
+    int Find(std::string_view column) const { return byName.Find(column); }
 };
-
-bool SameName(std::string_view a, std::string_view b);
 std::string QuoteName(std::string_view name);
 
 }  // namespace dao

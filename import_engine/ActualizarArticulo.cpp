@@ -258,26 +258,34 @@ void CargarCachesSiHaceFalta(const VarPublics& estado) {
     }
 }
 
-// Absent fields (their reset values) take the value an item gets by default.
+// Whole-number fields whose reset value (-1) stands for "absent" and the value
+// an absent field takes.
+struct ValorPorDefecto {
+    std::int32_t RegistroArticulo::*campo;
+    std::int32_t ausente;
+    std::int32_t valor;
+};
+
+constexpr ValorPorDefecto kValoresPorDefecto[] = {
+    {&RegistroArticulo::Caducidad, -1, 0},         {&RegistroArticulo::Tara, -1, 0},
+    {&RegistroArticulo::Subseccion, -1, 0},        {&RegistroArticulo::Mostrador, 0, 1},
+    {&RegistroArticulo::ConsumoPreferente, -1, 0}, {&RegistroArticulo::Etiqueta, -1, 0},
+    {&RegistroArticulo::GrupoConservacion, -1, 0},
+};
+
+// A field the line gave with its reset value is treated as absent as well.
 void AplicarValoresPorDefecto(RegistroArticulo& a) {
-    if (a.Precio == -1.0)
+    if (a.Precio == -1.0) {
         a.Precio = 0.0;
-    if (a.Caducidad == -1)
-        a.Caducidad = 0;
-    if (a.Tara == -1)
-        a.Tara = 0;
-    if (a.Subseccion == -1)
-        a.Subseccion = 0;
-    if (a.Familia == -1 || !a.HayFamilia)
+    }
+    if (a.Familia == -1 || !a.HayFamilia) {
         a.Familia = 1;
-    if (a.Mostrador == 0)
-        a.Mostrador = 1;
-    if (a.ConsumoPreferente == -1)
-        a.ConsumoPreferente = 0;
-    if (a.Etiqueta == -1)
-        a.Etiqueta = 0;
-    if (a.GrupoConservacion == -1)
-        a.GrupoConservacion = 0;
+    }
+    for (const ValorPorDefecto& d : kValoresPorDefecto) {
+        if (a.*d.campo == d.ausente) {
+            a.*d.campo = d.valor;
+        }
+    }
 }
 
 // Exact comparison: case counts and nothing is trimmed.

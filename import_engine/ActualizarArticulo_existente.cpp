@@ -80,20 +80,15 @@ const CampoDado kEscritosSiDados[] = {
     {&R::HaySubseccion, Campo<&R::Subseccion>, "codi_sub"},
 };
 
-// One call of the branch. The item row is in edit from Localizar to Guardar;
-// every read of a column sees the row as written so far in this call.
+// One call of the branch on the item's row, the current row of `fila`. The
+// row is in edit from the start of Ejecutar to its save; every read of a
+// column sees the row as written so far in this call.
 class Actualizacion {
   public:
     Actualizacion(dao::Database& db, dao::Recordset& fila, Trabajo& t)
         : db_(db), fila_(fila), e_(Estado()), a_(e_.Articulo), t_(t) {}
 
     Rechazo Ejecutar() {
-        fila_.FindFirst("borrado=? and codigo=?", {false, a_.Codigo});
-        if (fila_.NoMatch()) {
-            // The item left articulo during the import (the cache still has its
-            // code): no other row may be edited, so the line creates it anew.
-            return AltaArticulo(db_, fila_, t_, false);
-        }
         EditarRegistro(fila_);
         EdicionEnCurso edicion(fila_);
         CompararYEscribir();
@@ -435,7 +430,22 @@ class Actualizacion {
 }  // namespace
 
 Rechazo ActualizarExistente(dao::Database& db, dao::Recordset& rsArt, Trabajo& t) {
-    return Actualizacion(db, rsArt, t).Ejecutar();
+    const std::int32_t codigo = Estado().Articulo.Codigo;
+    rsArt.FindFirst("borrado=? and codigo=?", {false, codigo});
+    if (!rsArt.NoMatch()) {
+        return Actualizacion(db, rsArt, t).Ejecutar();
+    }
+    // The cache and the recordset disagree: the item was added to articulo by
+    // someone else after the recordset was opened (it is in the table but not
+    // among the recordset's rows), or it left articulo during the import. No
+    // other row may be edited: the first is updated where it is, the second
+    // is created anew.
+    dao::Recordset fila =
+        db.OpenRecordset("select * from articulo where borrado=? and codigo=?", {false, codigo});
+    if (!fila.IsEOF()) {
+        return Actualizacion(db, fila, t).Ejecutar();
+    }
+    return AltaArticulo(db, rsArt, t, false);
 }
 
 }  // namespace engine::actualizacion

@@ -46,6 +46,10 @@ TEST_F(RecordsetTest, NavigatesInKeyOrderOrInTheOrderAsked) {
     dao::Recordset sorted = db.OpenRecordset("select codigo from articulo order by codigo desc");
     EXPECT_EQ(Codes(sorted), (std::vector<int>{30, 20, 10}));
     EXPECT_EQ(ErrorOf([&] { (void)sorted.Get("des_plu1"); }), dao::err::ItemNotFound);
+    dao::Recordset two = db.OpenRecordset("select des_plu1, codigo from articulo");
+    EXPECT_EQ(two.FieldName(0), "des_plu1");
+    EXPECT_EQ(two.Get("CODIGO"), Value(30));
+    EXPECT_EQ(two.Get(0), Value("item 30"));
 }
 
 TEST_F(RecordsetTest, MovesReportBofAndEofAndRefuseToGoBeyond) {
@@ -159,6 +163,17 @@ TEST_F(RecordsetTest, RowsDeletedOrChangedByAnotherConnectionRefuseTheEdit) {
     other.Execute("delete from articulo where codigo = 30");
     EXPECT_EQ(ErrorOf([&] { rs.Edit(); }), dao::err::RowDeleted);
     EXPECT_EQ(ErrorOf([&] { rs.Delete(); }), dao::err::RowDeleted);
+}
+
+TEST_F(RecordsetTest, RowsReadAheadStillRefuseAnEditAfterAChange) {
+    dao::Recordset rs = db.OpenRecordset("select * from articulo");
+    rs.SetCacheSize(3);
+    EXPECT_EQ(rs.Get("codigo").asInt32(), 30);  // reads all three rows
+    Other().Execute("update articulo set des_plu1 = 'by host' where codigo = 20");
+    rs.FindFirst("codigo = 10");  // a fresh read after the change
+    rs.MoveNext();
+    EXPECT_EQ(rs.Get("des_plu1"), Value("item 20"));  // as read ahead
+    EXPECT_EQ(ErrorOf([&] { rs.Edit(); }), dao::err::DataChanged);
 }
 
 TEST_F(RecordsetTest, FindFirstTakesTheFirstMatchInRecordsetOrder) {

@@ -422,6 +422,22 @@ TEST_F(Existente, SiElArticuloYaNoEstaSeCreaDeNuevoSinTocarOtrasFilas) {
     ComprobarArticulo(124, {{"PRC3", 1.0}, {"plu", 46}});
 }
 
+TEST_F(Existente, UnArticuloQueOtroAnadioDuranteLaImportacionSeActualizaDondeEsta) {
+    // Added through another recordset: not among the rows of the item recordset.
+    Insertar("articulo", {{"codigo", 124},
+                          {"plu", 46},
+                          {"codi_ident", 1},
+                          {"borrado", false},
+                          {"precio", 12.5},
+                          {"PRC3", 1.0}});
+    Estado().CachesCargadas = false;  // reloaded after a deletion line
+    EXPECT_EQ(Importar(BaseCon({{"COD", "124"}, {"PRC", "1500"}})), engine::resCambio);
+    EXPECT_EQ(Lista().back(), "Cód : 000124    Plu : 0045    MODIFICACION");
+    EXPECT_EQ(Contar("select * from articulo where codigo=?", {124}), 1);
+    ComprobarArticulo(124, {{"precio", 15.0}, {"plu", 46}, {"PRC3", kSelloAhora}});
+    ComprobarArticulo(123, {{"precio", 12.5}, {"PRC3", 1.0}});
+}
+
 TEST_F(Existente, UnFicheroLateralQueApareceEntreLineasCuentaEnLaSiguiente) {
     // An application folder untouched for an hour, as an installed one is.
     const std::filesystem::path app = std::getenv("QUILLORA_APP_DIR");

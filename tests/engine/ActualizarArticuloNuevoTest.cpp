@@ -477,6 +477,21 @@ TEST_F(ActualizarArticuloTest, UnCodigoNuevoRepetidoEnElFicheroActualizaLaSegund
     EXPECT_EQ(Lista()[1], "Cód : 000123    Plu : 0045    SIN MODIFICACION");
 }
 
+TEST_F(ActualizarArticuloTest, UnErrorDeLaBaseLlegaAlLlamadorSinDejarFilaAMedias) {
+    const Linea larga = Con(LineaBase(), {{"TXT", std::string(60, 'x'), 0}});
+    try {
+        Importar(larga);
+        ADD_FAILURE() << "no error";
+    } catch (const dao::Error& error) {
+        EXPECT_EQ(error.number(), dao::err::FieldTooSmall);
+    }
+    EXPECT_EQ(Contar("select * from articulo"), 0);
+    // The code stays in the item-code cache; the next line still creates the item.
+    EXPECT_EQ(Importar(LineaBase()), engine::resCambio);
+    EXPECT_EQ(Lista().back(), "Cód : 000123    Plu : 0045    ALTA");
+    EXPECT_EQ(Contar("select * from articulo"), 1);
+}
+
 // ---------------------------------------------------------------------------
 // The list line.
 

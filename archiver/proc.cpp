@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "archiver/odb.h"
 #include "archiver/var.h"
@@ -23,6 +24,7 @@ constexpr std::array kPasos{
 constexpr std::int16_t kPasoVacuno = 11;
 // Host rows read at once while a step walks its rows.
 constexpr long kFilasPorLectura = 500;
+constexpr long kFechasPorLectura = 5000;
 constexpr platform::DateTime kPrimeraFecha{2000, 1, 1, 0, 0, 0};
 
 // A date literal of the engine: #mm/dd/yyyy# without the "#".
@@ -49,6 +51,19 @@ std::int32_t ContarFilas(dao::Recordset& rs) {
     }
     rs.MoveLast();
     return static_cast<std::int32_t>(rs.RecordCount());
+}
+
+// True when both result sets hold the same rows in the same order.
+bool MismasFilas(dao::Recordset& a, dao::Recordset& b) {
+    if (a.RecordCount() != b.RecordCount()) {
+        return false;
+    }
+    for (a.MoveFirst(), b.MoveFirst(); !a.IsEOF(); a.MoveNext(), b.MoveNext()) {
+        if (a.RowKey() != b.RowKey()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -101,18 +116,25 @@ void PasoEnCurso::Copiar() {
 }
 
 // Runs of consecutive rows of one year and month; remembers every row's key.
+// The dates come from a result set of the date column alone when it holds
+// the very rows of the step's result set (the usual case, and much less to
+// read), else from the step's result set itself.
 std::vector<PasoEnCurso::Grupo> PasoEnCurso::FormarGrupos(dao::Recordset& rs) {
-    std::vector<Grupo> grupos;
     const std::string columna(paso_.columnaFecha);
+    dao::Recordset soloFechas =
+        host_.OpenRecordset("SELECT " + columna + consulta_.substr(std::strlen("SELECT *")));
+    soloFechas.SetCacheSize(kFechasPorLectura);
+    dao::Recordset& fechas = MismasFilas(rs, soloFechas) ? soloFechas : rs;
+    std::vector<Grupo> grupos;
     std::int32_t posicion = 0;
-    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext(), ++posicion) {
-        std::string archivo = NombreArchivo(rs.Get(columna));
+    for (fechas.MoveFirst(); !fechas.IsEOF(); fechas.MoveNext(), ++posicion) {
+        std::string archivo = NombreArchivo(fechas.Get(columna));
         if (grupos.empty() || grupos.back().archivo != archivo) {
             grupos.push_back(Grupo{std::move(archivo), posicion, posicion});
         } else {
             grupos.back().ultimo = posicion;
         }
-        copiados_.push_back(rs.RowKey());
+        copiados_.push_back(fechas.RowKey());
     }
     return grupos;
 }

@@ -84,6 +84,10 @@ struct Recordset::Impl {
     std::vector<Cached> cacheState;
     unsigned cacheVersion = 0;  // the file's data version when they were read
 
+    // The insert statement of the last row added, with the columns it sets.
+    std::string insertSql;
+    std::vector<std::size_t> insertColumns;
+
     bool loaded = false;  // `current` holds the stored values of the row at `pos`
     bool gone = false;    // the row at `pos` no longer exists
     std::vector<Value> current;

@@ -203,16 +203,29 @@ void Recordset::Impl::FillCache() {
         cacheState.push_back(Cached::Gone);
     }
     cacheRows.resize(cacheState.size());
-    // One statement text per cache size: unused places repeat the first key.
-    std::string sql = "SELECT rowid, " + ColumnList(*this) + " FROM " + QuoteName(table->name) +
-                      " WHERE rowid IN (?";
-    for (std::size_t i = 1; i < cacheSize; ++i) {
-        sql += ", ?";
+    // Keys close together (rows in the order they were written) are read as
+    // one range; others by a list with one statement text per cache size,
+    // unused places repeating the first key.
+    const auto [low, high] = std::minmax_element(wanted.begin(), wanted.end());
+    const bool range = static_cast<std::size_t>(*high - *low) < 2 * wanted.size();
+    std::string sql = "SELECT rowid, " + ColumnList(*this) + " FROM " + QuoteName(table->name);
+    if (range) {
+        sql += " WHERE rowid BETWEEN ? AND ?";
+    } else {
+        sql += " WHERE rowid IN (?";
+        for (std::size_t i = 1; i < cacheSize; ++i) {
+            sql += ", ?";
+        }
+        sql += ")";
     }
-    sql += ")";
     sqlite::StatementUse q(db->conn->Cached(sql));
-    for (std::size_t i = 0; i < cacheSize; ++i) {
-        q->BindInt64(static_cast<int>(i + 1), i < wanted.size() ? wanted[i] : wanted.front());
+    if (range) {
+        q->BindInt64(1, *low);
+        q->BindInt64(2, *high);
+    } else {
+        for (std::size_t i = 0; i < cacheSize; ++i) {
+            q->BindInt64(static_cast<int>(i + 1), i < wanted.size() ? wanted[i] : wanted.front());
+        }
     }
     while (q->Step()) {
         const auto slot = slotOf.find(q->ColumnInt64(0));
@@ -646,20 +659,27 @@ void SaveEdited(Recordset::Impl& rs, const std::vector<std::size_t>& cols) {
     }
 }
 
-std::int64_t SaveAdded(Recordset::Impl& rs, const std::vector<std::size_t>& cols) {
+std::string InsertSql(const Recordset::Impl& rs, const std::vector<std::size_t>& cols) {
     std::string sql = "INSERT INTO " + QuoteName(rs.table->name);
     if (cols.empty()) {
-        sql += " DEFAULT VALUES";
-    } else {
-        std::string names;
-        std::string marks;
-        for (std::size_t i = 0; i < cols.size(); ++i) {
-            names += (i ? ", " : "") + QuoteName(rs.columns[cols[i]].name);
-            marks += i ? ", ?" : "?";
-        }
-        sql += " (" + names + ") VALUES (" + marks + ")";
+        return sql + " DEFAULT VALUES";
     }
-    sqlite::StatementUse q(rs.db->conn->Cached(sql));
+    std::string names;
+    std::string marks;
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        names += (i ? ", " : "") + QuoteName(rs.columns[cols[i]].name);
+        marks += i ? ", ?" : "?";
+    }
+    return sql + " (" + names + ") VALUES (" + marks + ")";
+}
+
+std::int64_t SaveAdded(Recordset::Impl& rs, const std::vector<std::size_t>& cols) {
+    // Rows added one after another mostly set the same columns.
+    if (rs.insertSql.empty() || cols != rs.insertColumns) {
+        rs.insertSql = InsertSql(rs, cols);
+        rs.insertColumns = cols;
+    }
+    sqlite::StatementUse q(rs.db->conn->Cached(rs.insertSql));
     for (std::size_t i = 0; i < cols.size(); ++i) {
         q->Bind(static_cast<int>(i + 1), rs.buffer[cols[i]]);
     }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
+#include <vector>
 
 #include "dbaccess/dao.h"
 #include "tests/support/TempDir.h"
@@ -96,6 +98,22 @@ TEST(CacheSize, RowsReadAheadShowTheValuesTheyHadWhenRead) {
     } catch (const dao::Error& e) {
         EXPECT_EQ(e.number(), dao::err::RowDeleted);
     }
+}
+
+// Rows far apart in the table are read ahead as well as neighbours are.
+TEST(CacheSize, ScatteredRowsAreReadAhead) {
+    testsupport::TempDir temp;
+    dao::DBEngine engine;
+    dao::Database db = MakeTable(engine, (temp / "s.mdb").string(),
+                                 {"a0", "x", "x", "x", "x", "a1", "x", "x", "x", "x", "x", "a2"});
+    db.Execute("DELETE FROM t WHERE name = 'x'");
+    dao::Recordset rs = db.OpenRecordset("SELECT * FROM t ORDER BY name DESC");
+    rs.SetCacheSize(2);
+    std::vector<std::string> names;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        names.push_back(rs.Get("name").asText());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"a2", "a1", "a0"}));
 }
 
 }  // namespace

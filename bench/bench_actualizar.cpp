@@ -289,9 +289,13 @@ class InformeConRazon : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
+        // With repetitions the median stands for the benchmark.
         for (const Run& run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
-                tiempos_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            const bool mediana =
+                run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || mediana)) {
+                tiempos_[run.run_name.function_name] = {run.GetAdjustedRealTime(),
+                                                        run.GetAdjustedCPUTime()};
             }
         }
     }
@@ -299,7 +303,7 @@ class InformeConRazon : public benchmark::ConsoleReporter {
     void Finalize() override {
         ConsoleReporter::Finalize();
         const auto crudo = tiempos_.find("BM_UpdateCrudoConCommit");
-        if (crudo == tiempos_.end() || crudo->second <= 0.0) {
+        if (crudo == tiempos_.end() || crudo->second.real <= 0.0 || crudo->second.cpu <= 0.0) {
             return;
         }
         std::printf(
@@ -307,21 +311,28 @@ class InformeConRazon : public benchmark::ConsoleReporter {
             "most 5x):\n");
         for (const auto& [nombre, tiempo] : tiempos_) {
             if (nombre.starts_with("BM_Articulo")) {
-                std::printf("  %-28s %6.2fx\n", nombre.c_str(), tiempo / crudo->second);
+                Razon(nombre.c_str(), tiempo, crudo->second);
             }
         }
         const auto insert = tiempos_.find("BM_InsertCrudoConCommit");
         const auto nuevo = tiempos_.find("BM_ArticuloNuevo");
-        if (insert != tiempos_.end() && nuevo != tiempos_.end() && insert->second > 0.0) {
+        if (insert != tiempos_.end() && nuevo != tiempos_.end() && insert->second.cpu > 0.0) {
             std::printf(
-                "A new item, as a multiple of one raw INSERT of its row with its commit:"
-                " %.2fx\n",
-                nuevo->second / insert->second);
+                "A new item, as a multiple of one raw INSERT of its row with its commit:\n");
+            Razon(nuevo->first.c_str(), nuevo->second, insert->second);
         }
     }
 
   private:
-    std::map<std::string, double> tiempos_;
+    struct Tiempos {
+        double real = 0.0;
+        double cpu = 0.0;
+    };
+    static void Razon(const char* nombre, const Tiempos& t, const Tiempos& base) {
+        std::printf("  %-28s %6.2fx real, %6.2fx CPU\n", nombre, t.real / base.real,
+                    t.cpu / base.cpu);
+    }
+    std::map<std::string, Tiempos> tiempos_;
 };
 
 }  // namespace

@@ -429,7 +429,9 @@ std::int16_t ValidarYGrabar(dao::Database& db, dao::Recordset& rsArt, VarPublics
     if (t.Hiper && articulo.Plu != 0) {
         ReubicarPlu(db, articulo, t);
     }
-    const Rechazo rechazo = ExisteCodigo(articulo.Codigo) >= 0
+    // The cache answers with the code itself or -1: a negative code it holds
+    // (other than -1) is an existing item too, not one more new row.
+    const Rechazo rechazo = ExisteCodigo(articulo.Codigo) != -1
                                 ? actualizacion::ActualizarExistente(db, rsArt, t)
                                 : actualizacion::AltaArticulo(db, rsArt, t, true);
     if (rechazo) {

@@ -88,18 +88,23 @@ void Process::recordStatus(int status) {
     exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+void Process::recordWait(pid_t result, int status) {
+    if (result == pid_) {
+        recordStatus(status);
+    } else if (result < 0 && errno != EINTR) {
+        // Reaped elsewhere or not our child: it has ended, its status is lost.
+        ended_ = true;
+        exitCode_ = kExitUnknown;
+    }
+}
+
 bool Process::Running() {
     if (ended_ || pid_ <= 0) {
         return false;
     }
     int status = 0;
     const pid_t result = ::waitpid(pid_, &status, WNOHANG);
-    if (result == pid_) {
-        recordStatus(status);
-    } else if (result < 0 && errno != EINTR) {
-        // Reaped elsewhere or not our child: nothing more can be learnt.
-        ended_ = true;
-    }
+    recordWait(result, status);
     return !ended_;
 }
 
@@ -112,11 +117,7 @@ int Process::Wait() {
     while (!ended_ && pid_ > 0) {
         int status = 0;
         const pid_t result = ::waitpid(pid_, &status, 0);
-        if (result == pid_) {
-            recordStatus(status);
-        } else if (result < 0 && errno != EINTR) {
-            ended_ = true;
-        }
+        recordWait(result, status);
     }
     return exitCode_;
 }

@@ -26,6 +26,10 @@ class Process {
     // The exit code reported while the process still runs, as the original
     // system's process query does.
     static constexpr int kStillActive = 259;
+    // The exit code of a process that has ended but whose status the system
+    // no longer holds (reaped elsewhere, for example when the program ignores
+    // SIGCHLD): never kStillActive, so a caller polling for the end stops.
+    static constexpr int kExitUnknown = -1;
 
     // Starts `program` (a path, no search) with `args` after the program name,
     // in `workingDir` when it is not empty. Throws ProcessError when the
@@ -43,8 +47,8 @@ class Process {
 
     // Whether the process still runs; never blocks.
     bool Running();
-    // The exit status (128 + the signal number when a signal ended it), or
-    // kStillActive while it runs.
+    // The exit status (128 + the signal number when a signal ended it),
+    // kStillActive while it runs, kExitUnknown when it ended unseen.
     int ExitCode();
     // Blocks until the process ends and returns its exit code.
     int Wait();
@@ -54,6 +58,8 @@ class Process {
   private:
     explicit Process(pid_t pid) : pid_(pid) {}
     void recordStatus(int status);
+    // Records what a waitpid call on this process reported.
+    void recordWait(pid_t result, int status);
 
     pid_t pid_ = -1;
     bool ended_ = false;

@@ -468,6 +468,13 @@ TEST_F(ActualizarArticuloTest, ModoTestCreaLaFamiliaDelMostradorConElIndiceSigui
               {{"codi_Fam", 7}, {"codi_ident", 5}, {"Index", 1}});
 }
 
+TEST_F(ActualizarArticuloTest, UnCodigoNegativoRepetidoNoDuplicaElArticulo) {
+    const Linea linea = Con(LineaBase(), {{"COD", "-5"}});
+    ASSERT_EQ(Importar(linea), engine::resCambio);
+    EXPECT_EQ(Importar(linea), engine::resSinModificacion);
+    EXPECT_EQ(Contar("select * from articulo where codigo=?", {-5}), 1);
+}
+
 TEST_F(ActualizarArticuloTest, UnCodigoNuevoRepetidoEnElFicheroActualizaLaSegundaVez) {
     ASSERT_EQ(Importar(LineaBase()), engine::resCambio);
     EXPECT_EQ(Importar(LineaBase()), engine::resSinModificacion);

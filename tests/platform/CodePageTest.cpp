@@ -20,6 +20,10 @@ TEST(CodePage, MapsTheHighCharactersBothWays) {
     };
     const Case cases[] = {
         {"\x80", "€"},
+        // Every character the code page defines from 0x80 to 0x9F, in byte order.
+        {"\x80\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8E\x91\x92\x93\x94\x95\x96\x97\x98\x99"
+         "\x9A\x9B\x9C\x9E\x9F",
+         "€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ"},
         {"\xF1\xD1", "ñÑ"},
         {"\x8C\x9C", "Œœ"},
         {"\x9F", "Ÿ"},

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include "platform/FileError.h"
 #include "tests/support/TempDir.h"
@@ -65,4 +68,26 @@ TEST(Process, ChangesTheCurrentFolder) {
     EXPECT_EQ(fs::canonical(fs::current_path()), fs::canonical(dir.path()));
     ChangeCurrentFolder(before);
     EXPECT_THROW(ChangeCurrentFolder(dir / "missing"), FileError);
+}
+
+TEST(Process, AProgramReapedElsewhereStillReadsAsEnded) {
+    // A host that ignores SIGCHLD has its children reaped by the system; their
+    // status is lost, but a caller polling until the code is no longer "still
+    // active" must stop.
+    TempDir dir;
+    const auto program = script(dir, "quick.sh", "exit 3");
+    struct sigaction ignore {};
+    struct sigaction previous {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGCHLD, &ignore, &previous);
+    Process polled = Process::Start(program);
+    for (int poll = 0; poll < 5000 && polled.ExitCode() == Process::kStillActive; ++poll) {
+        ::usleep(1000);
+    }
+    Process waited = Process::Start(program);
+    const int waitedCode = waited.Wait();
+    ::sigaction(SIGCHLD, &previous, nullptr);
+    EXPECT_EQ(polled.ExitCode(), Process::kExitUnknown);
+    EXPECT_FALSE(polled.Running());
+    EXPECT_EQ(waitedCode, Process::kExitUnknown);
 }

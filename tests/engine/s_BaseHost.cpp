@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "host/HostSchema.h"
 #include "import_engine/VarPublics.h"
 #include "platform/Format.h"
 #include "platform/TextFile.h"
@@ -12,61 +13,6 @@
 namespace pruebas_s {
 
 namespace {
-
-struct Columna {
-    const char* nombre;
-    dao::FieldType tipo;
-    int tamano;
-};
-
-// The host tables and columns the engine's deletion, key and cache routines use.
-void CrearTabla(dao::Database& db, const std::string& nombre,
-                const std::vector<Columna>& columnas) {
-    dao::TableDef tabla = db.CreateTableDef(nombre);
-    for (const Columna& c : columnas) {
-        dao::FieldDef& campo = tabla.CreateField(c.nombre, c.tipo, c.tamano);
-        campo.AllowZeroLength = true;
-        tabla.Fields.Append(campo);
-    }
-    db.TableDefs().Append(tabla);
-}
-
-void CrearEsquema(dao::Database& db) {
-    using T = dao::FieldType;
-    CrearTabla(db, "seccion",
-               {{"codi_ident", T::Long, 0},
-                {"secc_maqui", T::Long, 0},
-                {"borrado", T::Boolean, 0},
-                {"multiple", T::Integer, 0},
-                {"enviardatos", T::Text, 10},
-                {"tran_sec", T::Text, 1},
-                {"tran_secKT70", T::Text, 1}});
-    CrearTabla(db, "articulo",
-               {{"codigo", T::Long, 0},
-                {"plu", T::Long, 0},
-                {"codi_ident", T::Long, 0},
-                {"secc_maqui", T::Integer, 0},
-                {"borrado", T::Boolean, 0},
-                {"balenv", T::Boolean, 0},
-                {"des_plu1", T::Text, 50},
-                {"tran_plu", T::Text, 1},
-                {"tran_ep", T::Text, 60},
-                {"tran_pluKT70", T::Text, 1}});
-    CrearTabla(db, "teclas",
-               {{"codi_tec", T::Integer, 0},
-                {"codi_ident", T::Integer, 0},
-                {"Tabla", T::Integer, 0},
-                {"numero_eqp", T::Integer, 0},
-                {"secc_maqui", T::Integer, 0},
-                {"codigo", T::Long, 0},
-                {"plu", T::Integer, 0},
-                {"desc_plu", T::Text, 50},
-                {"secc_eqp", T::Integer, 0},
-                {"tran_tec", T::Text, 1},
-                {"tran_tecKT70", T::Text, 6},
-                {"borrado", T::Boolean, 0},
-                {"prog_tec", T::Text, 10}});
-}
 
 std::string Texto(const dao::Value& valor) {
     return std::visit(
@@ -96,10 +42,7 @@ void BaseHostPrueba::SetUp() {
     estado.frmimportar = &ventana;
     std::filesystem::create_directory(carpeta_.path() / "app");
     ::setenv("QUILLORA_APP_DIR", (carpeta_.path() / "app").c_str(), 1);
-    dao::Database db =
-        estado.Motor().CreateDatabase(estado.PathBase, ";LANGID=0x0409;CP=1252;COUNTRY=0", 64);
-    CrearEsquema(db);
-    db.Close();
+    host::CreateHostDatabase(estado.PathBase);
 }
 
 void BaseHostPrueba::TearDown() {
@@ -127,6 +70,23 @@ void BaseHostPrueba::Agregar(const std::string& tabla,
         rs.Fields(nombre) = valor;
     }
     rs.Update();
+}
+
+void BaseHostPrueba::Agregar(const std::vector<Alta>& filas) {
+    dao::Database db = Abrir();
+    db.BeginTrans();
+    for (const Alta& fila : filas) {
+        dao::Recordset rs = db.OpenRecordset("select * from " + fila.tabla);
+        rs.AddNew();
+        std::istringstream nombres(fila.columnas);
+        std::string nombre;
+        for (const dao::Value& valor : fila.valores) {
+            std::getline(nombres, nombre, ',');
+            rs.Fields(nombre) = valor;
+        }
+        rs.Update();
+    }
+    db.CommitTrans();
 }
 
 std::vector<std::string> BaseHostPrueba::Volcar(const std::string& tabla,

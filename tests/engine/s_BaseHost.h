@@ -1,8 +1,9 @@
 #pragma once
 
-// Fixture of the tests of the engine's database routines: a host database in
-// a temporary folder, this thread's import state pointed at it (database,
-// process log, application folder) and a recording import window.
+// Fixture of the tests of the engine's database routines: an empty host
+// database of the host's own schema in a temporary folder, this thread's
+// import state pointed at it (database, process log, application folder) and
+// a recording import window.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,14 @@
 
 namespace pruebas_s {
 
+// A row to add: its table, its columns named in order ("a,b,c") and their
+// values.
+struct Alta {
+    std::string tabla;
+    std::string columnas;
+    std::vector<dao::Value> valores;
+};
+
 class BaseHostPrueba : public testsupport::EstadoDeHilo {
   protected:
     void SetUp() override;
@@ -32,6 +41,8 @@ class BaseHostPrueba : public testsupport::EstadoDeHilo {
     // Adds one row through a recordset, with the given columns set.
     void Agregar(const std::string& tabla,
                  const std::vector<std::pair<std::string, dao::Value>>& campos);
+    // Adds the rows in order, through one connection and one transaction.
+    void Agregar(const std::vector<Alta>& filas);
 
     // Rows of a table ordered by `orden`, one text per row: the named columns
     // ("a,b,c") separated by "|", Null as "null", flags as "true"/"false".

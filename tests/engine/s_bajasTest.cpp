@@ -14,34 +14,56 @@ namespace {
 
 using Filas = std::vector<std::string>;
 
-// An insert of all columns, in the order the fixture's tables have them:
-// seccion (codi_ident, secc_maqui, borrado, multiple, enviardatos, tran_sec,
-// tran_secKT70); articulo (codigo, plu, codi_ident, secc_maqui, borrado,
-// balenv, des_plu1, tran_plu, tran_ep, tran_pluKT70); teclas (codi_tec,
-// codi_ident, Tabla, numero_eqp, secc_maqui, codigo, plu, desc_plu, secc_eqp,
-// tran_tec, tran_tecKT70, borrado, prog_tec).
-std::string Insertar(const std::string& tabla, const std::string& valores) {
-    return "insert into " + tabla + " values " + valores;
+using pruebas_s::Alta;
+
+const dao::Value kNulo;
+
+// Transmission marks start as "x", so that a reset one shows as empty.
+Alta FilaSeccion(std::int16_t ident, std::int16_t maquina, bool borrado, std::int16_t multiple,
+                 dao::Value envio) {
+    return {"seccion",
+            "codi_ident,secc_maqui,borrado,multiple,enviardatos,tran_sec,tran_secKT70",
+            {ident, maquina, borrado, multiple, std::move(envio), "x", "x"}};
+}
+
+Alta FilaArticulo(std::int32_t codigo, std::int32_t plu, std::int32_t seccion, std::int16_t maquina,
+                  bool borrado, bool balenv, const char* descripcion) {
+    return {"articulo",
+            "codigo,plu,codi_ident,secc_maqui,borrado,balenv,des_plu1,tran_plu,tran_ep,"
+            "tran_pluKT70",
+            {codigo, plu, seccion, maquina, borrado, balenv, descripcion, "x", "x", "x"}};
+}
+
+// A key row of the host in key set 1, by section (equipo Null) or by
+// equipment (seccion Null); secc_eqp is left empty.
+Alta FilaTecla(std::int16_t tecla, dao::Value seccion, dao::Value equipo, std::int16_t maquina,
+               std::int32_t codigo, std::int32_t plu, const char* descripcion,
+               bool borrado = false) {
+    return {"teclas",
+            "codi_tec,codi_ident,Tabla,numero_eqp,secc_maqui,codigo,plu,desc_plu,secc_eqp,"
+            "tran_tec,tran_tecKT70,borrado,prog_tec",
+            {tecla, std::move(seccion), std::int16_t{1}, std::move(equipo), maquina, codigo, plu,
+             descripcion, kNulo, "x", "x", borrado, "HOST"}};
 }
 
 // The host rows every case starts from. Machine section 5 holds sections 3
 // ("QZ") and 4 ("KT70"), both marked multiple, and one item for both families
 // (123); machine section 8 holds two such items (200, 201); item 300 is
 // deleted, section 9 too.
-const std::vector<std::string> kFilasComunes = {
-    Insertar("seccion", "(3, 5, false, 1, 'QZ', 'x', 'x')"),
-    Insertar("seccion", "(4, 5, false, 1, 'KT70', 'x', 'x')"),
-    Insertar("seccion", "(6, 8, false, 1, 'QZ', 'x', 'x')"),
-    Insertar("seccion", "(7, 9, false, 0, 'QZ', 'x', 'x')"),
-    Insertar("seccion", "(9, 9, true, 1, 'QZ', 'x', 'x')"),
-    Insertar("articulo", "(123, 45, 3, 5, false, true, 'MANZANA', 'x', 'x', 'x')"),
-    Insertar("articulo", "(124, 46, 4, 5, false, false, 'PERA', 'x', 'x', 'x')"),
-    Insertar("articulo", "(200, 12, 6, 8, false, true, 'UVA', 'x', 'x', 'x')"),
-    Insertar("articulo", "(201, 13, 6, 8, false, true, 'KIWI', 'x', 'x', 'x')"),
-    Insertar("articulo", "(300, 50, 3, 5, true, true, 'BORRADO', 'x', 'x', 'x')"),
-    Insertar("teclas", "(4, 3, 1, null, 5, 123, 45, 'MANZANA', null, 'x', 'x', false, 'HOST')"),
-    Insertar("teclas", "(5, null, 1, 5, 5, 123, 45, 'MANZANA', null, 'x', 'x', false, 'HOST')"),
-    Insertar("teclas", "(6, 6, 1, null, 8, 200, 12, 'UVA', null, 'x', 'x', false, 'HOST')"),
+const std::vector<Alta> kFilasComunes = {
+    FilaSeccion(3, 5, false, 1, "QZ"),
+    FilaSeccion(4, 5, false, 1, "KT70"),
+    FilaSeccion(6, 8, false, 1, "QZ"),
+    FilaSeccion(7, 9, false, 0, "QZ"),
+    FilaSeccion(9, 9, true, 1, "QZ"),
+    FilaArticulo(123, 45, 3, 5, false, true, "MANZANA"),
+    FilaArticulo(124, 46, 4, 5, false, false, "PERA"),
+    FilaArticulo(200, 12, 6, 8, false, true, "UVA"),
+    FilaArticulo(201, 13, 6, 8, false, true, "KIWI"),
+    FilaArticulo(300, 50, 3, 5, true, true, "BORRADO"),
+    FilaTecla(4, std::int16_t{3}, kNulo, 5, 123, 45, "MANZANA"),
+    FilaTecla(5, kNulo, std::int16_t{5}, 5, 123, 45, "MANZANA"),
+    FilaTecla(6, std::int16_t{6}, kNulo, 8, 200, 12, "UVA"),
 };
 
 // Columns compared, and the rows above in that form.
@@ -133,7 +155,8 @@ struct Caso {
     std::optional<Filas> seccion = std::nullopt;
     std::optional<Filas> articulo = std::nullopt;
     std::optional<Filas> teclas = std::nullopt;
-    std::vector<std::string> previas = {};  // run after the common rows
+    std::vector<Alta> altas = {};           // added after the common rows
+    std::vector<std::string> previas = {};  // then run
     bool tiendaRq = false;
 };
 
@@ -171,7 +194,7 @@ const Caso kCasos[] = {
      .lista = {"Cód : 1234567    Plu : 0007    BAJA"},
      .articulo = Filas{kArticulos[0], kArticulos[1], kArticulos[2], kArticulos[3], kArticulos[4],
                        "1234567|7|7|true||" + kEp + "|"},
-     .previas = {Insertar("articulo", "(1234567, 7, 7, 9, false, false, 'SIETE', 'x', 'x', 'x')")}},
+     .altas = {FilaArticulo(1234567, 7, 7, 9, false, false, "SIETE")}},
     // The item row names a section that is no longer active: the item is
     // deleted and no machine section is revised.
     {.id = "BajaArticuloDeSeccionInactiva",
@@ -180,7 +203,19 @@ const Caso kCasos[] = {
      .lista = {"Cód : 000400    Plu : 0060    BAJA"},
      .articulo = Filas{kArticulos[0], kArticulos[1], kArticulos[2], kArticulos[3], kArticulos[4],
                        "400|60|9|true||" + kEp + "|"},
-     .previas = {Insertar("articulo", "(400, 60, 9, 9, false, true, 'OTRA', 'x', 'x', 'x')")}},
+     .altas = {FilaArticulo(400, 60, 9, 9, false, true, "OTRA")}},
+    // Sections that feed neither "QZ" nor "KT70" lose `multiple` and keep
+    // both transmission marks.
+    {.id = "BajaSeccionesDeOtraFamilia",
+     .accion = Baja(500, 70, 12),
+     .resumen = "codigo 500",
+     .lista = {"Cód : 000500    Plu : 0070    BAJA"},
+     .seccion = Filas{kSecciones[0], kSecciones[1], kSecciones[2], kSecciones[3], kSecciones[4],
+                      "12|11|false|-1|null|x|x", "13|11|false|-1|XX|x|x"},
+     .articulo = Filas{kArticulos[0], kArticulos[1], kArticulos[2], kArticulos[3], kArticulos[4],
+                       "500|70|12|true||" + kEp + "|"},
+     .altas = {FilaSeccion(12, 11, false, 1, kNulo), FilaSeccion(13, 11, false, 1, "XX"),
+               FilaArticulo(500, 70, 12, 11, false, true, "OTRA")}},
 
     // Bulk deletion.
     {.id = "BorrarTodoSinArticulosDejaTeclas",
@@ -236,8 +271,7 @@ const Caso kCasos[] = {
      .teclas = Filas{kTeclas[0], kTeclas[1], kTeclas[2],
                      "10|3|1|null|5|123|45|MANZANA|null|x|x|true|HOST",
                      "10|3|1|null|5|124|46|PERA|0||3|false|VESK"},
-     .previas = {Insertar(
-         "teclas", "(10, 3, 1, null, 5, 123, 45, 'MANZANA', null, 'x', 'x', true, 'HOST')")}},
+     .altas = {FilaTecla(10, std::int16_t{3}, kNulo, 5, 123, 45, "MANZANA", true)}},
     {.id = "ProgramarSeccionSiete",
      .accion = Programar(Tecla(7, 0, 0, 2, 201)),
      .resumen = "0 201/13/6",
@@ -255,7 +289,10 @@ const Caso kCasos[] = {
     {.id = "BorrarTeclasDelArticulo",
      .accion = BorrarTeclas(Tecla(3, 0, 0, 0, 123), 123),
      .resumen = "0",
-     .teclas = Filas{"4|3|1|null|5|0|45|MANZANA|null|||true|HOST", kTeclas[1], kTeclas[2]}},
+     .teclas = Filas{"4|3|1|null|5|0|45|MANZANA|null|||true|HOST", kTeclas[1], kTeclas[2],
+                     "11|3|1|7|5|123|45|MANZANA|null|x|x|false|HOST"},
+     // A key of the same section and item that carries an equipment number.
+     .altas = {FilaTecla(11, std::int16_t{3}, std::int16_t{7}, 5, 123, 45, "MANZANA")}},
     {.id = "BorrarTeclasSinCoincidencia",
      .accion = BorrarTeclas(Tecla(6, 0, 0, 0, 123), 123),
      .resumen = "4"},
@@ -273,7 +310,8 @@ class Bajas : public pruebas_s::BaseHostPrueba, public ::testing::WithParamInter
 
 TEST_P(Bajas, ChangesExactlyWhatTheCaseExpects) {
     const Caso& caso = GetParam();
-    Ejecutar(kFilasComunes);
+    Agregar(kFilasComunes);
+    Agregar(caso.altas);
     Ejecutar(caso.previas);
     FicheroAplicacion("tiendarq.txt", caso.tiendaRq);
     {

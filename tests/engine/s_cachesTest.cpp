@@ -98,10 +98,13 @@ TEST_F(Caches, EveryEntryOfALargeTableIsSearched) {
     constexpr int kArticulos = 40'000;
     {
         dao::Database db = Abrir();
+        dao::Recordset rs = db.OpenRecordset("select * from articulo");
         db.BeginTrans();
-        for (int codigo = 1; codigo <= kArticulos; ++codigo) {
-            db.Execute("insert into articulo values (?, 1, 3, 5, ?, false, '', '', '', '')",
-                       {dao::Value(std::int32_t{codigo}), dao::Value(codigo % 1000 == 0)});
+        for (std::int32_t codigo = 1; codigo <= kArticulos; ++codigo) {
+            rs.AddNew();
+            rs.Fields("codigo") = codigo;
+            rs.Fields("borrado") = codigo % 1000 == 0;
+            rs.Update();
         }
         db.CommitTrans();
     }
@@ -117,20 +120,18 @@ TEST_F(Caches, EveryEntryOfALargeTableIsSearched) {
 // A loader that meets a value it cannot store leaves its cache empty and the
 // caches marked as not loaded, even when the other cache was loaded just before.
 TEST_F(Caches, FailingLoaderLeavesNoPartialCache) {
+    // Section 8 or item 12 is added and then given the bad value.
     struct Caso {
         const char* nombre;
-        std::string fila;
+        std::string rotura;
         bool fallanSecciones;  // otherwise the item-code loader fails
     };
     const Caso casos[] = {
-        {"section code out of range",
-         "insert into seccion values (70000, 1, false, 0, 'QZ', '', '')", true},
-        {"empty machine section", "insert into seccion values (8, null, false, 0, 'QZ', '', '')",
+        {"section code out of range", "update seccion set codi_ident=70000 where codi_ident=8",
          true},
-        {"item code out of range",
-         "insert into articulo values (5000000000, 1, 3, 5, false, false, '', '', '', '')", false},
-        {"empty item code",
-         "insert into articulo values (null, 9, 3, 5, false, false, '', '', '', '')", false},
+        {"empty machine section", "update seccion set secc_maqui=null where codi_ident=8", true},
+        {"item code out of range", "update articulo set codigo=5000000000 where codigo=12", false},
+        {"empty item code", "update articulo set codigo=null where codigo=12", false},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);
@@ -140,7 +141,12 @@ TEST_F(Caches, FailingLoaderLeavesNoPartialCache) {
         CargarAmbas();
         ASSERT_EQ(engine::BuscarSeccionMaquina(3), 5);
         ASSERT_EQ(engine::ExisteCodigo(10), 10);
-        Ejecutar({caso.fila});
+        if (caso.fallanSecciones) {
+            Seccion(8, 1);
+        } else {
+            Articulo(12, 9, 3);
+        }
+        Ejecutar({caso.rotura});
         Seccion(4, 5);
         Articulo(11, 1, 3);
         if (caso.fallanSecciones) {

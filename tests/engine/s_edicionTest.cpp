@@ -33,8 +33,8 @@ class Edicion : public BaseHostPrueba {
   protected:
     void SetUp() override {
         BaseHostPrueba::SetUp();
-        Ejecutar({"insert into articulo values (1, 10, 3, 5, false, false, 'UNO', '', '', '')",
-                  "insert into articulo values (2, 20, 3, 5, false, false, 'DOS', '', '', '')"});
+        Agregar({{"articulo", "codigo,plu,des_plu1", {std::int32_t{1}, std::int32_t{10}, "UNO"}},
+                 {"articulo", "codigo,plu,des_plu1", {std::int32_t{2}, std::int32_t{20}, "DOS"}}});
     }
 };
 

@@ -37,8 +37,8 @@ inline constexpr std::int16_t TeclasNoHalladas = 4;
 // folder, a code of 0 is first looked up by PLU and section, and the code
 // found stays in the record. When no other active item of the item's machine
 // section goes to both scale families, the machine section's sections lose
-// their `multiple` mark and the item's keys are marked deleted. The last four
-// arguments are the caller's layout and mode values; none of them is used.
+// their `multiple` mark and the item's keys are marked deleted. Only `db` is
+// used; the other arguments are the caller's layout and mode values.
 void BajaArticulo(bool ambosSistemas, dao::Database& db, std::int16_t sinUso, bool sinUso2,
                   bool porPlu);
 

@@ -1,6 +1,7 @@
 #include "import_engine/s_edicion.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "import_engine/fio.h"
 #include "platform/Sleep.h"

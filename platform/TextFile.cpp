@@ -1,5 +1,8 @@
 #include "platform/TextFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 #include "platform/CodePage.h"
@@ -162,10 +165,45 @@ std::vector<std::string> ReadAllLines(const std::filesystem::path& path) {
     return lines;
 }
 
+// The log writers append one line per call, opening and closing the file
+// each time, so a call makes only the system calls it needs: the file of the
+// exact name is opened first, and the case-blind search runs only when there
+// is none; the line goes out in one write, without a stream buffer.
+namespace {
+
+int openForAppend(const std::filesystem::path& path) {
+    constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC;
+    const int fd = ::open(path.c_str(), kFlags);
+    if (fd >= 0 || errno != ENOENT) {
+        return fd;
+    }
+    return ::open(ResolveNoCase(path).c_str(), kFlags | O_CREAT, 0666);
+}
+
+}  // namespace
+
 void AppendLine(const std::filesystem::path& path, std::string_view utf8) {
-    TextFileWriter writer(path, TextFileWriter::Mode::Append);
-    writer.WriteLine(utf8);
-    writer.Close();
+    const int fd = openForAppend(path);
+    if (fd < 0) {
+        throw FileError(errorNumberOfErrno(errno, FileError::kPathNotFound), path);
+    }
+    const std::string bytes = Utf8ToCp1252(utf8) + "\r\n";
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ::ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            const int error = n < 0 ? errno : EIO;
+            ::close(fd);
+            throw FileError(errorNumberOfErrno(error, FileError::kDeviceIoError), path);
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0 && errno != EINTR) {
+        throw FileError(errorNumberOfErrno(errno, FileError::kDeviceIoError), path);
+    }
 }
 
 }  // namespace platform

@@ -501,49 +501,52 @@ TEST_F(TrataDatoTest, InterpretsOneField) {
     }
 }
 
-// The simple conversions, one row per code: the value lands in its field and
-// sets its given flag.
+// The simple conversions, one row per code: the tag is logged, the value
+// lands in its field and sets its given flag.
 TEST_F(TrataDatoTest, StoresEveryCodeAndItsFlag) {
     struct Fila {
         const char* codigo;
+        const char* etiqueta;
         const char* texto;
         std::function<std::string(const Record&)> valor;
         std::function<bool(const Record&)> dado;
         std::string esperado;
     };
     const std::vector<Fila> filas = {
-        {"FAM", "12", [](const Record& a) { return std::to_string(a.Familia); },
+        {"FAM", "04", "12", [](const Record& a) { return std::to_string(a.Familia); },
          [](const Record& a) { return a.HayFamilia; }, "12"},
-        {"SUB", "-3", [](const Record& a) { return std::to_string(a.Subseccion); },
+        {"SUB", "05", "-3", [](const Record& a) { return std::to_string(a.Subseccion); },
          [](const Record& a) { return a.HaySubseccion; }, "-3"},
-        {"MOS", "4", [](const Record& a) { return std::to_string(a.Mostrador); },
+        {"MOS", "06", "4", [](const Record& a) { return std::to_string(a.Mostrador); },
          [](const Record& a) { return a.HayMostrador; }, "4"},
-        {"ETQ", "5", [](const Record& a) { return std::to_string(a.Etiqueta); },
+        {"ETQ", "11", "5", [](const Record& a) { return std::to_string(a.Etiqueta); },
          [](const Record& a) { return a.HayEtiqueta; }, "5"},
-        {"CBA", " 2400 ", [](const Record& a) { return a.CodigoBarras; },
+        {"CBA", "12", " 2400 ", [](const Record& a) { return a.CodigoBarras; },
          [](const Record& a) { return a.HayCodigoBarras; }, " 2400 "},
-        {"TYP", "X", [](const Record& a) { return a.TipoDescriptivo; },
+        {"TYP", "15", "X", [](const Record& a) { return a.TipoDescriptivo; },
          [](const Record& a) { return a.HayTipoDescriptivo; }, "X"},
-        {"TRM1", "500", [](const Record& a) { return std::to_string(a.Tramo1); },
+        {"TRM1", "17", "500", [](const Record& a) { return std::to_string(a.Tramo1); },
          [](const Record& a) { return a.HayTramo1; }, "500"},
-        {"TRM2", "1000", [](const Record& a) { return std::to_string(a.Tramo2); },
+        {"TRM2", "18", "1000", [](const Record& a) { return std::to_string(a.Tramo2); },
          [](const Record& a) { return a.HayTramo2; }, "1000"},
-        {"JTEC", "2", [](const Record& a) { return std::to_string(a.JuegoTecla); },
+        {"JTEC", "24", "2", [](const Record& a) { return std::to_string(a.JuegoTecla); },
          [](const Record& a) { return a.HayJuegoTecla; }, "2"},
-        {"MER", "6", [](const Record& a) { return std::to_string(a.Merma); },
+        {"MER", "25", "6", [](const Record& a) { return std::to_string(a.Merma); },
          [](const Record& a) { return a.HayMerma; }, "6"},
-        {"NPR", "8", [](const Record& a) { return std::to_string(a.PaquetePreseleccionado); },
+        {"NPR", "26", "8", [](const Record& a) { return std::to_string(a.PaquetePreseleccionado); },
          [](const Record& a) { return a.HayPaquetePreseleccionado; }, "8"},
-        {"IMAGE", "a.jpg", [](const Record& a) { return a.Imagen; },
+        {"IMAGE", "29", "a.jpg", [](const Record& a) { return a.Imagen; },
          [](const Record& a) { return a.HayImagen; }, "a.jpg"},
-        {"TEC", "9", [](const Record& a) { return std::to_string(a.Tecla); },
+        {"TEC", "23", "9", [](const Record& a) { return std::to_string(a.Tecla); },
          [](const Record& a) { return a.HayTecla; }, "9"},
     };
     for (const Fila& fila : filas) {
         SCOPED_TRACE(fila.codigo);
+        std::filesystem::remove(carpeta / "logsarnow.txt");
         engine::InicializarArticulo();
         EXPECT_FALSE(fila.dado(Estado().Articulo));
         EXPECT_EQ(TrataDato(fila.codigo, fila.texto, 0), 1);
+        EXPECT_EQ(LineasLog(), std::vector<std::string>{fila.etiqueta});
         EXPECT_EQ(fila.valor(Estado().Articulo), fila.esperado);
         EXPECT_TRUE(fila.dado(Estado().Articulo));
     }

@@ -56,7 +56,7 @@ class ConsultaTest : public testsupport::EstadoDeHilo {
                    {"tara", std::int32_t{7}},
                    {"prc100g", true},
                    {"grupo_conserv", std::int32_t{8}},
-                   {"tipo_iva", std::int16_t{2}},
+                   {"tipo_iva", std::int16_t{13}},
                    {"fcb", std::int16_t{9}},
                    {"ning", std::int16_t{10}},
                    {"etq", std::int32_t{11}},
@@ -189,11 +189,23 @@ TEST_F(ConsultaTest, WritesNothingForAnUnknownItem) {
 // ---- Item read-back ----
 
 TEST_F(ConsultaTest, ReadsADeletedItemBackIntoTheRecord) {
-    InsertarArticulo(1234, {{"borrado", true}});
+    InsertarArticulo(1234, {{"borrado", true}, {"lmix", false}, {"des_plu1", " linea 0 "}});
     auto& a = Estado().Articulo;
     a.Codigo = 1234;
     a.HayCodigo = true;
     a.Tramo1 = 9;
+    a.Lmix = true;
+    // Fields the item row does not hold, as earlier fields of the line set them.
+    a.TipoLetra[10] = 1;
+    a.TipoLetra[11] = 2;
+    a.TipoDescriptivo = "T";
+    a.Tecla = 3;
+    a.JuegoTecla = 4;
+    a.Baja = 2;
+    a.OnKey = 1;
+    a.Imagen = "i.jpg";
+    a.Tarifa[1] = 5.5;
+    a.TextoExtra[0] = "extra";
     ASSERT_TRUE(engine::DB_consulta_Art(1234));
     EXPECT_EQ(a.Codigo, 1234);
     EXPECT_EQ(a.Plu, 234);
@@ -205,24 +217,33 @@ TEST_F(ConsultaTest, ReadsADeletedItemBackIntoTheRecord) {
     EXPECT_EQ(a.Tara, 7);
     EXPECT_TRUE(a.Precio100g);
     EXPECT_EQ(a.GrupoConservacion, 8);
-    EXPECT_EQ(a.TipoIva, 2);
+    EXPECT_EQ(a.TipoIva, 13);
     EXPECT_EQ(a.Merma, 9);
     EXPECT_EQ(a.PaquetePreseleccionado, 10);
     EXPECT_EQ(a.Etiqueta, 11);
     EXPECT_EQ(a.CodigoBarras, "2400123");
     EXPECT_EQ(a.TipoVenta, "W");
     EXPECT_EQ(a.Precio, 12.5);  // NumeroDecimales 0
-    EXPECT_EQ(a.Descripcion[0], "linea 0");
+    EXPECT_EQ(a.Descripcion[0], " linea 0 ");
     EXPECT_EQ(a.Descripcion[9], "linea 9");
     EXPECT_EQ(a.Descripcion[10], "linea 10");
     EXPECT_EQ(a.Descripcion[20], "linea 20");
     EXPECT_EQ(a.TipoLetra[0], 21);
     EXPECT_EQ(a.TipoLetra[8], 29);
     EXPECT_EQ(a.TipoLetra[9], 20);
-    EXPECT_EQ(a.TipoLetra[10], 0);
-    EXPECT_TRUE(a.Lmix);
+    EXPECT_FALSE(a.Lmix);
     EXPECT_EQ(a.Poid, 12);
     EXPECT_EQ(a.Tramo1, 0);
+    EXPECT_EQ(a.TipoLetra[10], 1);
+    EXPECT_EQ(a.TipoLetra[11], 2);
+    EXPECT_EQ(a.TipoDescriptivo, "T");
+    EXPECT_EQ(a.Tecla, 3);
+    EXPECT_EQ(a.JuegoTecla, 4);
+    EXPECT_EQ(a.Baja, 2);
+    EXPECT_EQ(a.OnKey, 1);
+    EXPECT_EQ(a.Imagen, "i.jpg");
+    EXPECT_EQ(a.Tarifa[1], 5.5);
+    EXPECT_EQ(a.TextoExtra[0], "extra");
     // Read-back values do not count as given by the line.
     EXPECT_TRUE(a.HayCodigo);
     EXPECT_FALSE(a.HayPlu);
@@ -332,7 +353,8 @@ TEST_F(ConsultaTest, CodeFieldOfAnAdditionalLineReadsTheItemBack) {
 
     EXPECT_EQ(engine::TrataDato("PLU", "9", 0), 1);
     EXPECT_EQ(engine::TrataDato("COD", "1234", 0), 1);
-    EXPECT_EQ(a.Plu, 234);  // read back over the earlier field
+    EXPECT_EQ(a.Plu, 234);  // read back over the earlier field, which stays given
+    EXPECT_TRUE(a.HayPlu);
     EXPECT_EQ(engine::TrataDato("FAM", "40", 0), 1);
     EXPECT_EQ(a.Familia, 40);  // a later field overwrites the read-back
     EXPECT_EQ(a.Codigo, 1234);

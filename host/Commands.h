@@ -14,4 +14,8 @@ using Arguments = std::vector<std::string>;
 
 int RunInitDb(const Arguments& args, std::ostream& out, std::ostream& err);
 
+// import [options] FILE: an item-file import as the host runs it through the
+// control; prints estado=N last and returns the final status N.
+int RunImport(const Arguments& args, std::ostream& out, std::ostream& err);
+
 }  // namespace host

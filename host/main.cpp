@@ -17,6 +17,8 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"init-db", "PATH", "create an empty host database with every host table", host::RunInitDb},
+    {"import", "[OPTIONS] FILE", "import an item file as the host does (import --help)",
+     host::RunImport},
 };
 
 void PrintHelp(std::ostream& out) {

@@ -78,6 +78,9 @@ struct VarPublics {
     bool ModoAdicional = false;
     bool ModoBelvento = false;
 
+    // Number of the input line the item-file driver is handling, from 1.
+    std::int32_t LineaActual = 0;
+
     // Shelf-life table; rows 0 to NumCaducidades - 1 are valid.
     std::int16_t NumCaducidades = 0;
     std::vector<std::int16_t> CadSeccion;

@@ -1,0 +1,218 @@
+// End-to-end item-file import: 20,000 lines into a host database of 100,000
+// items, timed beside 20,000 wait steps (the 1 ms sleep per line is the
+// floor of the import's speed), and the peak memory of imports of 20,000 and
+// of 200,000 lines, which must not grow with the file.
+// QUILLORA_BENCH_SMALL=1 shrinks every size a hundredfold.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+#include "host/HostSchema.h"
+#include "import_engine/VarPublics.h"
+#include "import_engine/fio.h"
+#include "import_engine/importararticulos.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Pequeno() {
+    const char* pequeno = std::getenv("QUILLORA_BENCH_SMALL");
+    return pequeno != nullptr && std::string(pequeno) == "1";
+}
+
+int Tamano(int completo) {
+    return Pequeno() ? completo / 100 : completo;
+}
+
+void Sql(sqlite3* db, const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string texto = error != nullptr ? error : "?";
+        sqlite3_free(error);
+        throw std::runtime_error(texto);
+    }
+}
+
+// A temporary set of folders with a host database of `articulos` items in two
+// sections and the layout of the item file.
+class Banco {
+  public:
+    explicit Banco(int articulos) {
+        char plantilla[] = "/tmp/quillora-bench-XXXXXX";
+        if (::mkdtemp(plantilla) == nullptr)
+            throw std::runtime_error("mkdtemp");
+        raiz_ = plantilla;
+        for (const char* sub : {"app", "jwr/etc", "ficheros"})
+            fs::create_directories(raiz_ / sub);
+        CrearBase(articulos);
+        std::ofstream(raiz_ / "jwr" / "etc" / "articulo.bal.fia", std::ios::binary)
+            << "0\r\n\"COD\",\"c\",1,6,0\r\n\"MOS\",\"m\",7,8,0\r\n\"PLU\",\"p\",9,12,0\r\n"
+               "\"PRC\",\"p\",13,18,0\r\n\"TXT\",\"t\",19,38,0\r\n";
+        setenv("QUILLORA_APP_DIR", (raiz_ / "app").c_str(), 1);
+        engine::VarPublics& e = engine::Estado();
+        engine::InicializarEstadoControl(e, raiz_ / "app");
+        e.PathBase = (raiz_ / "host.mdb").string();
+        e.PathJWR = (raiz_ / "jwr").string();
+        e.PathFile = (raiz_ / "ficheros").string();
+        e.MuestraMensajes = false;
+    }
+    ~Banco() {
+        std::error_code ignorado;
+        fs::remove_all(raiz_, ignorado);
+    }
+    Banco(const Banco&) = delete;
+    Banco& operator=(const Banco&) = delete;
+
+    // An item file of `lineas` price changes of existing items.
+    void Entrada(int lineas, int articulos, int ronda) const {
+        std::ofstream salida(raiz_ / "ficheros" / "articulo.bal", std::ios::binary);
+        char linea[64];
+        for (int i = 0; i < lineas; ++i) {
+            const int codigo = i % articulos + 1;
+            std::snprintf(linea, sizeof linea, "%06d%02d%04d%06dArticulo %-11d\r\n", codigo,
+                          codigo % 2 + 1, codigo % 10000, 100 + ronda, codigo);
+            salida << linea;
+        }
+    }
+
+    // One import as the dispatcher starts it; false unless it ended with 0.
+    static bool Importar() {
+        engine::VarPublics& e = engine::Estado();
+        e.EstadoImportacion = 4;
+        e.CancelacionSolicitada = false;
+        e.Fichero = "articulo.bal";
+        engine::ImportarFicheroArticulos(e.Fichero);
+        return e.EstadoImportacion == 0;
+    }
+
+  private:
+    void CrearBase(int articulos) const {
+        const fs::path base = raiz_ / "host.mdb";
+        host::CreateHostDatabase(base.string());
+        sqlite3* db = nullptr;
+        if (sqlite3_open(base.c_str(), &db) != SQLITE_OK)
+            throw std::runtime_error("sqlite3_open");
+        Sql(db, "begin");
+        Sql(db,
+            "insert into seccion (codi_ident, secc_maqui, borrado) values (1, 1, 0), (2, 1, 0)");
+        sqlite3_stmt* alta = nullptr;
+        sqlite3_prepare_v2(db,
+                           "insert into articulo (codigo, plu, codi_ident, secc_maqui, borrado, "
+                           "precio, des_plu1) values (?, ?, ?, 1, 0, 100, ?)",
+                           -1, &alta, nullptr);
+        for (int codigo = 1; codigo <= articulos; ++codigo) {
+            const std::string texto = "Articulo " + std::to_string(codigo);
+            sqlite3_bind_int(alta, 1, codigo);
+            sqlite3_bind_int(alta, 2, codigo % 10000);
+            sqlite3_bind_int(alta, 3, codigo % 2 + 1);
+            sqlite3_bind_text(alta, 4, texto.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(alta) != SQLITE_DONE)
+                throw std::runtime_error(sqlite3_errmsg(db));
+            sqlite3_reset(alta);
+        }
+        sqlite3_finalize(alta);
+        Sql(db, "commit");
+        sqlite3_close(db);
+    }
+
+    fs::path raiz_;
+};
+
+// Peak resident memory of the process (kB), and its reset to the current use.
+long PicoMemoriaKb() {
+    std::ifstream estado("/proc/self/status");
+    std::string clave;
+    while (estado >> clave) {
+        if (clave == "VmHWM:") {
+            long kb = 0;
+            estado >> kb;
+            return kb;
+        }
+    }
+    return -1;
+}
+
+void ReiniciarPicoMemoria() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double Segundos(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+const int Articulos = Tamano(100000);
+const int Lineas = Tamano(20000);
+double segundosImportacion = 0.0;
+double segundosEspera = 0.0;
+
+void BM_ImportarLineas(benchmark::State& state) {
+    Banco banco(Articulos);
+    int ronda = 0;
+    for (auto _ : state) {
+        banco.Entrada(Lineas, Articulos, ++ronda);
+        const auto inicio = std::chrono::steady_clock::now();
+        if (!Banco::Importar())
+            state.SkipWithError("the import did not end with status 0");
+        const auto fin = std::chrono::steady_clock::now();
+        state.SetIterationTime(Segundos(fin - inicio));
+        segundosImportacion = Segundos(fin - inicio);
+    }
+    state.counters["lines"] = Lineas;
+    state.counters["items"] = Articulos;
+    state.counters["us_per_line"] = segundosImportacion * 1e6 / Lineas;
+}
+BENCHMARK(BM_ImportarLineas)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_EsperasSolas(benchmark::State& state) {
+    for (auto _ : state) {
+        const auto inicio = std::chrono::steady_clock::now();
+        for (int i = 0; i < Lineas; ++i)
+            engine::Esperar();
+        const auto fin = std::chrono::steady_clock::now();
+        state.SetIterationTime(Segundos(fin - inicio));
+        segundosEspera = Segundos(fin - inicio);
+    }
+    state.counters["waits"] = Lineas;
+}
+BENCHMARK(BM_EsperasSolas)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Peak memory of one import of `lineas` lines, in kB.
+long PicoDeImportacion(Banco& banco, int lineas) {
+    banco.Entrada(lineas, Articulos, lineas);
+    ReiniciarPicoMemoria();
+    if (!Banco::Importar())
+        throw std::runtime_error("the import did not end with status 0");
+    return PicoMemoriaKb();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("import of %d lines into %d items: %.3f s; %d wait steps: %.3f s; ratio %.3f\n",
+                Lineas, Articulos, segundosImportacion, Lineas, segundosEspera,
+                segundosEspera > 0 ? segundosImportacion / segundosEspera : 0.0);
+    try {
+        Banco banco(Articulos);
+        const long pico1 = PicoDeImportacion(banco, Lineas);
+        const long pico10 = PicoDeImportacion(banco, Lineas * 10);
+        std::printf("peak memory: %ld kB for %d lines, %ld kB for %d lines\n", pico1, Lineas,
+                    pico10, Lineas * 10);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "memory figures: %s\n", error.what());
+        return 1;
+    }
+    benchmark::Shutdown();
+    return 0;
+}

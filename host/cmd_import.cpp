@@ -1,0 +1,304 @@
+// quillora-host import: runs an item-file import from the shell as the host
+// application does through the control: the state is set up as the control's
+// creation sets it, the options are applied, and the file goes to the
+// item-file driver as the import window's dispatcher hands it over.
+
+#include "host/Commands.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "import_engine/VarPublics.h"
+#include "import_engine/VentanaImportacion.h"
+#include "import_engine/importararticulos.h"
+#include "platform/Conversion.h"
+#include "platform/Paths.h"
+#include "platform/Utf8.h"
+#include "ui/MessageLoop.h"
+
+namespace host {
+
+namespace {
+
+constexpr int ExitUsage = 2;
+constexpr int IntervaloCancelacionMs = 50;
+constexpr int IntervaloProgresoMs = 100;
+constexpr std::size_t AnchoBarra = 30;
+
+constexpr std::string_view Uso =
+    "usage: quillora-host import [--app-dir DIR] --path-base DB --path-jwr DIR --path-file DIR\n"
+    "         [--idioma N] [--euros] [--numero-decimales N] [--rechazar-precio-cero]\n"
+    "         [--activar-log] [--no-mod-wgh] [--fam-vacuno T] [--etiqueta-especial T]\n"
+    "         [--activar-x7cod N] [--muestra-mensajes 0|1] [--background] FILE\n"
+    "Imports the item file FILE of the --path-file folder into the host database.\n"
+    "The last line printed is estado=N, the import's final status; the exit code is N.\n"
+    "Ctrl-C asks the import to stop after the current line (status 1).\n";
+
+// Set by the SIGINT handler and read by a timer of the message loop, which the
+// import pumps at every wait step. A signal handler may touch nothing but a
+// variable of this kind, so this is the one piece of global state here.
+volatile std::sig_atomic_t interrupcionPedida = 0;
+
+extern "C" void AlInterrumpir(int /*senal*/) {
+    interrupcionPedida = 1;
+}
+
+struct UsoIncorrecto : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+bool Sino(const std::string& valor) {
+    if (valor == "0")
+        return false;
+    if (valor == "1")
+        return true;
+    throw UsoIncorrecto("--muestra-mensajes takes 0 or 1, not \"" + valor + "\"");
+}
+
+std::int16_t Entero(const std::string& valor) {
+    try {
+        return platform::CInt(valor);
+    } catch (const platform::ConversionError&) {
+        throw UsoIncorrecto("not a 16-bit number: \"" + valor + "\"");
+    }
+}
+
+using Aplicar = void (*)(engine::VarPublics&, const std::string&);
+
+struct Opcion {
+    std::string_view nombre;
+    bool conValor;
+    Aplicar aplicar;
+};
+
+// Every option but --app-dir (applied before the state is set up), with the
+// control property it stands for.
+const std::array<Opcion, 15> Opciones{{
+    {"--path-base", true, [](engine::VarPublics& e, const std::string& v) { e.PathBase = v; }},
+    {"--path-jwr", true, [](engine::VarPublics& e, const std::string& v) { e.PathJWR = v; }},
+    {"--path-file", true, [](engine::VarPublics& e, const std::string& v) { e.PathFile = v; }},
+    {"--idioma", true,
+     [](engine::VarPublics& e, const std::string& v) { engine::FijarIdioma(e, Entero(v)); }},
+    {"--euros", false, [](engine::VarPublics& e, const std::string&) { e.Euros = true; }},
+    {"--numero-decimales", true,
+     [](engine::VarPublics& e, const std::string& v) { e.NumeroDecimales = Entero(v); }},
+    {"--rechazar-precio-cero", false,
+     [](engine::VarPublics& e, const std::string&) { e.RechazarPrecioCero = true; }},
+    {"--activar-log", false,
+     [](engine::VarPublics& e, const std::string&) { e.ActivarLog = true; }},
+    {"--no-mod-wgh", false, [](engine::VarPublics& e, const std::string&) { e.No_modWGH = true; }},
+    {"--fam-vacuno", true, [](engine::VarPublics& e, const std::string& v) { e.FamVacuno = v; }},
+    {"--etiqueta-especial", true,
+     [](engine::VarPublics& e, const std::string& v) { e.EtiquetaEspecial = v; }},
+    {"--activar-x7cod", true,
+     [](engine::VarPublics& e, const std::string& v) { e.activarX7COD = Entero(v); }},
+    {"--muestra-mensajes", true,
+     [](engine::VarPublics& e, const std::string& v) { e.MuestraMensajes = Sino(v); }},
+    {"--background", false,
+     [](engine::VarPublics& e, const std::string&) {
+         e.ModoBackground = true;
+         e.MostrarFormulario = false;
+     }},
+    {"--app-dir", true, nullptr},
+}};
+
+const Opcion* BuscarOpcion(std::string_view nombre) {
+    for (const Opcion& opcion : Opciones) {
+        if (opcion.nombre == nombre)
+            return &opcion;
+    }
+    return nullptr;
+}
+
+struct Pedido {
+    std::optional<std::string> carpetaAplicacion;
+    std::vector<std::pair<const Opcion*, std::string>> opciones;
+    std::string fichero;
+};
+
+Pedido LeerArgumentos(const Arguments& args) {
+    Pedido pedido;
+    std::optional<std::string> fichero;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+            if (fichero)
+                throw UsoIncorrecto("only one FILE may be given");
+            fichero = arg;
+            continue;
+        }
+        const Opcion* opcion = BuscarOpcion(arg);
+        if (opcion == nullptr)
+            throw UsoIncorrecto("unknown option " + arg);
+        std::string valor;
+        if (opcion->conValor) {
+            if (i + 1 == args.size())
+                throw UsoIncorrecto(arg + " needs a value");
+            valor = args[++i];
+        }
+        if (opcion->aplicar == nullptr) {
+            pedido.carpetaAplicacion = valor;
+        } else {
+            pedido.opciones.emplace_back(opcion, valor);
+        }
+    }
+    if (!fichero)
+        throw UsoIncorrecto("no FILE given");
+    for (std::string_view requerida : {"--path-base", "--path-jwr", "--path-file"}) {
+        bool dada = false;
+        for (const auto& [opcion, valor] : pedido.opciones)
+            dada = dada || opcion->nombre == requerida;
+        if (!dada)
+            throw UsoIncorrecto(std::string(requerida) + " is required");
+    }
+    pedido.fichero = *fichero;
+    return pedido;
+}
+
+// The import window of a terminal: the line counter and the bar, redrawn on
+// standard error by a timer of the message loop. The result list is only
+// counted, so that memory does not grow with the file.
+class ProgresoTerminal final : public engine::VentanaImportacion {
+  public:
+    explicit ProgresoTerminal(std::ostream& terminal) : terminal_(terminal) {}
+
+    void ListaLimpiar() override { lineas_ = 0; }
+    void ListaAgregar(const std::string&) override { ++lineas_; }
+    int ListaCantidad() const override { return lineas_; }
+    int ListaIndiceSuperior() const override { return superior_; }
+    void ListaFijarIndiceSuperior(int indice) override { superior_ = indice; }
+    std::string ProgresoTexto() const override { return texto_; }
+    void ProgresoFijarTexto(const std::string& texto) override { texto_ = texto; }
+    bool ProgresoVisible() const override { return visible_; }
+    void ProgresoFijarVisible(bool visible) override { visible_ = visible; }
+    float BarraValor() const override { return barra_; }
+    void BarraFijarValor(float valor) override { barra_ = valor; }
+
+    void Dibujar() {
+        if (!visible_)
+            return;
+        const auto llenas = static_cast<std::size_t>(barra_ / 100.0F * AnchoBarra);
+        std::string linea = "\r" + texto_ + " [";
+        linea.append(std::min(llenas, AnchoBarra), '#');
+        linea.append(AnchoBarra - std::min(llenas, AnchoBarra), ' ');
+        linea += "] " + std::to_string(static_cast<int>(barra_)) + "%\x1b[K";
+        terminal_ << linea << std::flush;
+        dibujado_ = true;
+    }
+
+    void Terminar() {
+        Dibujar();
+        if (dibujado_)
+            terminal_ << '\n';
+    }
+
+  private:
+    std::ostream& terminal_;
+    int lineas_ = 0;
+    int superior_ = 0;
+    std::string texto_;
+    bool visible_ = false;
+    float barra_ = 0.0F;
+    bool dibujado_ = false;
+};
+
+// Ctrl-C asks for a cancel, as the control's CancelarImportacion does: the
+// flag is passed to the import state at the next wait step.
+class Interrupcion {
+  public:
+    Interrupcion() {
+        interrupcionPedida = 0;
+        struct sigaction accion {};
+        accion.sa_handler = AlInterrumpir;
+        sigemptyset(&accion.sa_mask);
+        sigaction(SIGINT, &accion, &anterior_);
+        temporizador_ = ui::MessageLoop::Current().StartTimer(IntervaloCancelacionMs, true, [] {
+            if (interrupcionPedida != 0)
+                engine::Estado().CancelacionSolicitada = true;
+        });
+    }
+    ~Interrupcion() {
+        ui::MessageLoop::Current().StopTimer(temporizador_);
+        sigaction(SIGINT, &anterior_, nullptr);
+    }
+    Interrupcion(const Interrupcion&) = delete;
+    Interrupcion& operator=(const Interrupcion&) = delete;
+
+  private:
+    struct sigaction anterior_ {};
+    int temporizador_ = 0;
+};
+
+// Sets up the state as the control's creation and the import actions do.
+void PrepararEstado(const Pedido& pedido) {
+    if (pedido.carpetaAplicacion)
+        setenv("QUILLORA_APP_DIR", pedido.carpetaAplicacion->c_str(), 1);
+    engine::VarPublics& estado = engine::Estado();
+    engine::InicializarEstadoControl();
+    for (const auto& [opcion, valor] : pedido.opciones)
+        opcion->aplicar(estado, valor);
+    estado.HayKolvarin =
+        platform::FileExists(platform::SubPath(platform::ApplicationFolder(), "\\kolvarin.exe"));
+}
+
+// What the dispatcher does for an item file, then the driver.
+void Importar(const std::string& fichero) {
+    engine::VarPublics& estado = engine::Estado();
+    estado.EstadoImportacion = 4;
+    estado.CancelacionSolicitada = false;
+    estado.Fichero = platform::Trim(fichero);
+    engine::ImportarFicheroArticulos(estado.Fichero);
+}
+
+}  // namespace
+
+int RunImport(const Arguments& args, std::ostream& out, std::ostream& err) {
+    for (const std::string& arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            out << Uso;
+            return 0;
+        }
+    }
+    Pedido pedido;
+    try {
+        pedido = LeerArgumentos(args);
+        PrepararEstado(pedido);
+    } catch (const UsoIncorrecto& error) {
+        err << "quillora-host import: " << error.what() << '\n' << Uso;
+        return ExitUsage;
+    }
+    engine::VarPublics& estado = engine::Estado();
+    std::optional<ProgresoTerminal> progreso;
+    int temporizador = 0;
+    if (isatty(STDERR_FILENO) != 0) {
+        progreso.emplace(err);
+        estado.frmimportar = &*progreso;
+        temporizador = ui::MessageLoop::Current().StartTimer(IntervaloProgresoMs, true,
+                                                             [&progreso] { progreso->Dibujar(); });
+    }
+    {
+        Interrupcion interrupcion;
+        Importar(pedido.fichero);
+    }
+    if (progreso) {
+        ui::MessageLoop::Current().StopTimer(temporizador);
+        progreso->Terminar();
+        estado.frmimportar = nullptr;
+    }
+    const int final = estado.EstadoImportacion;
+    out << "estado=" << final << std::endl;
+    return final;
+}
+
+}  // namespace host

@@ -1,0 +1,676 @@
+#include "import_engine/importararticulos.h"
+
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "dbaccess/dao.h"
+#include "import_engine/ActualizarArticulo.h"
+#include "import_engine/RegistroArticulo.h"
+#include "import_engine/TrataDato.h"
+#include "import_engine/VarPublics.h"
+#include "import_engine/VentanaImportacion.h"
+#include "import_engine/VentanaNula.h"
+#include "import_engine/configurator.h"
+#include "import_engine/fio.h"
+#include "import_engine/s_bajas.h"
+#include "import_engine/s_caches.h"
+#include "import_engine/s_consulta.h"
+#include "platform/Conversion.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+#include "platform/Sleep.h"
+#include "platform/TextFile.h"
+#include "platform/Utf8.h"
+#include "resources/Textos.h"
+#include "ui/Dialogs.h"
+
+namespace engine {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int16_t EstadoTerminado = 0;
+constexpr std::int16_t EstadoCancelado = 1;
+constexpr std::int16_t EstadoSinDiseno = 10;
+constexpr std::int16_t EstadoSinFichero = 11;
+constexpr std::int16_t EstadoDatosIncorrectos = 18;
+
+constexpr std::size_t LineasPorTanda = 30;
+constexpr std::size_t LineasVisiblesLista = 10;
+constexpr int IdTextoLinea = 537;
+constexpr int IdTextoErrorFormato = 392;
+
+constexpr std::int32_t MostradorEspecial = 999;
+constexpr std::int32_t CodigoEspecial = 999999;
+constexpr std::int16_t ResultadoNoEncontrado = 96;  // adicional.dat line of an unknown item
+constexpr std::size_t LineasTextoExtraQueCuentan = 20;
+
+constexpr std::string_view LineaDatosIncorrectos =
+    "datos incorrectos en fichero de configuración...";
+constexpr std::string_view SufijoBaja = " --> 99";
+
+struct TextoDeResultado {
+    std::int16_t codigo;
+    std::string_view texto;
+};
+
+// Fixed text written after each result code in the result file.
+constexpr std::array<TextoDeResultado, 11> TextosResultado{{
+    {1, "Cambio de Precio"},
+    {2, "Intento de cambio de PLU del artículo"},
+    {3, "No existe sección"},
+    {4, "Sin Modificación"},
+    {5, "Código de Barras con menos de 12 caracteres"},
+    {14, "Falta código de Artículo"},
+    {15, "Falta número de Mostrador"},
+    {16, "Error en precios por tramos"},
+    {17, "Base de datos de Tramos llena"},
+    {21, "PLU repetido"},
+    {22, "Datos Incorrectos"},
+}};
+
+std::string_view TextoResultado(std::int16_t codigo) {
+    for (const auto& fila : TextosResultado) {
+        if (fila.codigo == codigo)
+            return fila.texto;
+    }
+    return {};
+}
+
+// The run ends before its normal end, leaving `estado` and writing `motivo`
+// to the process log. Everything the run opened is closed on the way out.
+struct FinAnticipado {
+    std::int16_t estado;
+    std::string motivo;
+};
+
+// What handling one line asks of the run.
+enum class FinLinea { Siguiente, DisenoIncorrecto, DatosIncorrectos };
+
+// The import window, or a do-nothing one when the run has none.
+VentanaImportacion& Ventana() {
+    thread_local VentanaNula sinVentana;
+    VentanaImportacion* ventana = Estado().frmimportar;
+    return ventana != nullptr ? *ventana : sinVentana;
+}
+
+std::string TextoBooleano(bool valor) {
+    return valor ? "True" : "False";
+}
+
+bool Existe(const fs::path& carpeta, std::string_view nombre) {
+    return platform::FileExists(platform::SubPath(carpeta, nombre));
+}
+
+// The file as it is on disk (its name matched without regard to case), or
+// the path as asked for when there is none.
+fs::path RutaReal(const fs::path& carpeta, std::string_view nombre) {
+    const fs::path ruta = platform::SubPath(carpeta, nombre);
+    return platform::FindNoCase(ruta).value_or(ruta);
+}
+
+// "number --> description" of a failure, as the process log shows errors.
+std::string DescribirError(const std::exception& error) {
+    if (const auto* dao = dynamic_cast<const dao::Error*>(&error)) {
+        return std::to_string(dao->number()) + " --> " + dao->description();
+    }
+    if (const auto* conversion = dynamic_cast<const platform::ConversionError*>(&error)) {
+        return std::to_string(conversion->number()) + " --> " + conversion->what();
+    }
+    if (const auto* fichero = dynamic_cast<const platform::FileError*>(&error)) {
+        return std::to_string(fichero->number()) + " --> " + fichero->what() + " " +
+               fichero->path().string();
+    }
+    return error.what();
+}
+
+// Narrows a record value to the 16 bits of the key record; a value that does
+// not fit is an overflow, as the assignment is in the original language.
+std::int16_t A16Bits(std::int32_t valor) {
+    return platform::RoundInt(static_cast<double>(valor));
+}
+
+// Name of the result file: the input name up to its first "." and ".log".
+std::string NombreResultado(const std::string& fichero) {
+    return fichero.substr(0, fichero.find('.')) + ".log";
+}
+
+std::int64_t ContarLineas(const fs::path& ruta) {
+    platform::TextFileReader lector(ruta);
+    std::string linea;
+    std::int64_t lineas = 0;
+    while (lector.ReadLine(linea))
+        ++lineas;
+    return lineas;
+}
+
+// Closes what is open and lets it go, whatever the close says.
+template <typename T>
+void CerrarSinErrores(std::optional<T>& abierto) noexcept {
+    try {
+        if (abierto)
+            abierto->Close();
+    } catch (const std::exception&) {
+    }
+    abierto.reset();
+}
+
+// Caption steps of the converter spinner.
+constexpr std::array<std::string_view, 4> Giros{"|", "/", "-", "\\"};
+
+enum class Giro { Ninguno, Fijo, Gira };
+
+// One run of an item file. The members hold what the run opens; they are
+// closed in reverse order when the run ends, whichever way it ends.
+class Importacion {
+  public:
+    explicit Importacion(std::string argumento)
+        : estado_(Estado()),
+          argumento_(std::move(argumento)),
+          carpetaAplicacion_(platform::ApplicationFolder()) {}
+
+    Importacion(const Importacion&) = delete;
+    Importacion& operator=(const Importacion&) = delete;
+    ~Importacion() { Cerrar(); }
+
+    void Ejecutar();
+
+  private:
+    void Preparar();
+    void EjecutarConversores();
+    void EjecutarConversor(const fs::path& carpeta, std::string_view nombre, Giro giro,
+                           bool pausaExtra);
+    void AbrirBaseDeDatos();
+    void LeerDiseno();
+    void AbrirFicheros();
+    void BuclePrincipal();
+    void MostrarProgreso();
+    void DesplazarLista();
+    FinLinea TratarLinea(const std::string& linea);
+    FinLinea InterpretarCampos(const std::string& linea);
+    bool SaltarCampo(const CampoFia& campo, std::size_t longitudLinea) const;
+    void VaciarTablas();
+    bool EsBaja() const;
+    void DarDeBaja(const std::string& linea);
+    void TratarArticulo(const std::string& linea);
+    void ProgramarTeclas();
+    void ProgramarTeclasTec();
+    void TerminarPorDatosIncorrectos(FinLinea fin);
+    void EscribirResultado(std::string_view linea);
+    void Cerrar() noexcept;
+
+    bool EsFicheroTeclas() const {
+        return estado_.Fichero == "ordtec.dat" || estado_.Fichero == "tec.dat";
+    }
+
+    VarPublics& estado_;
+    std::string argumento_;
+    fs::path carpetaAplicacion_;
+    bool ambosSistemas_ = false;
+    std::vector<CampoFia> campos_;
+    double paso_ = 0.0;
+    std::optional<dao::Database> db_;
+    std::optional<dao::Recordset> rsArt_;
+    std::optional<platform::TextFileReader> entrada_;
+    std::optional<platform::TextFileWriter> resultado_;
+};
+
+void Importacion::Ejecutar() {
+    try {
+        Preparar();
+        EjecutarConversores();
+        AbrirBaseDeDatos();
+        LeerDiseno();
+        AbrirFicheros();
+        BuclePrincipal();
+        Cerrar();
+        estado_.EstadoImportacion =
+            estado_.CancelacionSolicitada ? EstadoCancelado : EstadoTerminado;
+    } catch (const FinAnticipado& fin) {
+        Cerrar();
+        EscribirLog(fin.motivo);
+        estado_.EstadoImportacion = fin.estado;
+    } catch (const std::exception& error) {
+        Cerrar();
+        EscribirLog("Salida por Error. Error:" + DescribirError(error));
+        estado_.EstadoImportacion = EstadoDatosIncorrectos;
+    }
+}
+
+// A. Set-up.
+void Importacion::Preparar() {
+    LimpiarCaches();
+    CargarCaducidades();
+    Ventana().ListaLimpiar();
+    const fs::path carpetaJWR(estado_.PathJWR);
+    if (Existe(carpetaJWR, "\\corvali.cvl")) {
+        platform::TextFileWriter vacio(platform::SubPath(carpetaJWR, "\\_articus.tmp"),
+                                       platform::TextFileWriter::Mode::Create);
+        vacio.Close();
+    }
+    estado_.ModoBelvento = Existe(carpetaJWR, "\\belvento.cfg");
+    estado_.ModoAdicional = platform::LowerCase(platform::Trim(estado_.Fichero)) == "adicional.dat";
+}
+
+// B. Converter programs, in order, each when its trigger holds.
+void Importacion::EjecutarConversores() {
+    const fs::path& app = carpetaAplicacion_;
+    if (platform::LowerCase(estado_.Fichero).find("fenorda.dat") != std::string::npos &&
+        Existe(app, "\\plu.asc") && Existe(app, "\\kolvarin.exe")) {
+        EjecutarConversor(app, "\\kolvarin.exe", Giro::Fijo, false);
+    }
+    if (Existe(app, "\\vostrel.exe"))
+        EjecutarConversor(app, "\\vostrel.exe", Giro::Gira, false);
+    if (Existe(app, "\\quenzil.exe"))
+        EjecutarConversor(app, "\\quenzil.exe", Giro::Gira, true);
+
+    const fs::path carpetaFicheros(estado_.PathFile);
+    if (!Existe(carpetaFicheros, "\\xqmr740.exe"))
+        return;
+    if (estado_.ActivarLog)
+        EscribirLog("xqmr740.exe found. Executing");
+    const std::string previo = "\\" + argumento_;
+    if (Existe(carpetaFicheros, previo))
+        platform::DeleteFile(RutaReal(carpetaFicheros, previo));
+    platform::ChangeCurrentFolder(carpetaFicheros);
+    EjecutarConversor(carpetaFicheros, "\\xqmr740.exe", Giro::Gira, true);
+    if (estado_.ActivarLog)
+        EscribirLog("XQMR740.EXE finished");
+}
+
+// Starts the program whose existence the trigger tested, by its full path
+// and without a shell, with `carpeta` as its working folder, and waits for
+// its end, calling the wait step between polls. A cancel request ends the
+// wait (the program is left to finish its own work) and the run.
+void Importacion::EjecutarConversor(const fs::path& carpeta, std::string_view nombre, Giro giro,
+                                    bool pausaExtra) {
+    const fs::path programa = RutaReal(carpeta, nombre);
+    const std::string nombrePrograma(nombre.substr(1));
+    VentanaImportacion& ventana = Ventana();
+    if (giro != Giro::Ninguno) {
+        ventana.ProgresoFijarVisible(true);
+        ventana.ProgresoFijarTexto(std::string(Giros[0]));
+    }
+    std::optional<platform::Process> proceso;
+    try {
+        proceso.emplace(platform::Process::Start(programa, {}, carpeta));
+    } catch (const std::exception& error) {
+        throw FinAnticipado{EstadoSinFichero, "Salida por ErrorConversor. " + nombrePrograma +
+                                                  " --> " + error.what()};
+    }
+    std::size_t paso = 0;
+    while (proceso->Running()) {
+        if (giro == Giro::Gira) {
+            paso = (paso + 1) % Giros.size();
+            ventana.ProgresoFijarTexto(std::string(Giros[paso]));
+        }
+        Esperar();
+        if (pausaExtra)
+            platform::SleepMs(1);
+        if (estado_.CancelacionSolicitada) {
+            throw FinAnticipado{EstadoCancelado,
+                                "Salida por Cancelacion. " + nombrePrograma + " sin terminar."};
+        }
+    }
+}
+
+// C1-C2. The database and the item recordset, open for the whole run.
+void Importacion::AbrirBaseDeDatos() {
+    try {
+        db_.emplace(estado_.Motor().OpenDatabase(estado_.PathBase));
+        rsArt_.emplace(db_->OpenRecordset("select * from articulo"));
+    } catch (const dao::Error& error) {
+        throw FinAnticipado{EstadoSinFichero,
+                            "Salida por ErrorBase. Error:" + DescribirError(error)};
+    }
+    Esperar();
+    platform::SleepMs(1);
+}
+
+// C3-C4. The layout named after the input file.
+void Importacion::LeerDiseno() {
+    const std::optional<fs::path> ruta = LocalizarDisposicion(estado_.PathJWR, estado_.Fichero);
+    if (!ruta)
+        throw FinAnticipado{EstadoSinDiseno, "Salida por NoExiste1."};
+    LecturaFia lectura;
+    try {
+        lectura = LeerDisposicion(*ruta);
+    } catch (const platform::FileError&) {
+        throw FinAnticipado{EstadoSinDiseno, "Salida por NoExiste1."};
+    }
+    switch (lectura.resultado) {
+        case ResultadoFia::Leida:
+            break;
+        case ResultadoFia::NoExiste:
+            throw FinAnticipado{EstadoSinDiseno, "Salida por NoExiste1."};
+        case ResultadoFia::Erronea:
+            throw FinAnticipado{EstadoDatosIncorrectos,
+                                "Salida por DisenoIncorrecto. " + lectura.motivo};
+    }
+    ambosSistemas_ = lectura.disposicion.AmbosSistemas;
+    campos_ = std::move(lectura.disposicion.Campos);
+}
+
+// D. The input file (counted first unless in background mode) and the
+// result file.
+void Importacion::AbrirFicheros() {
+    EscribirLog("Estado de Back:" + TextoBooleano(estado_.ModoBackground));
+    const fs::path ruta = RutaReal(fs::path(estado_.PathFile), "\\" + estado_.Fichero);
+    try {
+        if (!estado_.ModoBackground) {
+            const std::int64_t lineas = ContarLineas(ruta);
+            if (lineas == 0)
+                throw FinAnticipado{EstadoSinFichero, "Salida por NoExiste2."};
+            paso_ = 100.0 / static_cast<double>(lineas);
+            Ventana().BarraFijarValor(0.0F);
+        }
+        EscribirLog("Fichero a importar:" + ruta.string());
+        entrada_.emplace(ruta);
+    } catch (const platform::FileError&) {
+        throw FinAnticipado{EstadoSinFichero, "Salida por NoExiste2."};
+    }
+    if (!estado_.HayKolvarin) {
+        const std::string nombre = NombreResultado(estado_.Fichero);
+        EscribirLog("Fichero resultado:" + nombre);
+        try {
+            resultado_.emplace(platform::SubPath(carpetaAplicacion_, "\\" + nombre),
+                               platform::TextFileWriter::Mode::Create);
+        } catch (const platform::FileError& error) {
+            throw FinAnticipado{EstadoSinFichero,
+                                "Salida por ErrorResultado. " + nombre + " --> " + error.what()};
+        }
+    }
+    estado_.LineaActual = 1;
+    if (!estado_.ModoBackground)
+        Ventana().ProgresoFijarVisible(true);
+}
+
+// E. Batches of lines until the file ends or a cancel is requested.
+void Importacion::BuclePrincipal() {
+    std::vector<std::string> tanda(LineasPorTanda);
+    bool quedanLineas = true;
+    while (quedanLineas && !estado_.CancelacionSolicitada) {
+        std::size_t leidas = 0;
+        while (leidas < LineasPorTanda && entrada_->ReadLine(tanda[leidas]))
+            ++leidas;
+        quedanLineas = leidas == LineasPorTanda;
+        for (std::size_t i = 0; i < leidas; ++i) {
+            if (estado_.CancelacionSolicitada)
+                break;
+            MostrarProgreso();
+            Esperar();
+            DesplazarLista();
+            ++estado_.LineaActual;
+            if (tanda[i].empty())
+                continue;
+            const FinLinea fin = TratarLinea(tanda[i]);
+            if (fin != FinLinea::Siguiente)
+                TerminarPorDatosIncorrectos(fin);
+        }
+    }
+}
+
+// E2b. The line counter and the bar.
+void Importacion::MostrarProgreso() {
+    if (estado_.ModoBackground)
+        return;
+    VentanaImportacion& ventana = Ventana();
+    estado_.TextoProgreso = resources::Texto(estado_.Idioma + IdTextoLinea) + " : " +
+                            std::to_string(estado_.LineaActual);
+    ventana.ProgresoFijarTexto(estado_.TextoProgreso);
+    const float barra = ventana.BarraValor();
+    if (barra + paso_ < 100.0)
+        ventana.BarraFijarValor(static_cast<float>(barra + paso_));
+}
+
+// E2d. The list shows its last ten lines.
+void Importacion::DesplazarLista() {
+    if (estado_.ModoBackground)
+        return;
+    VentanaImportacion& ventana = Ventana();
+    const int cantidad = ventana.ListaCantidad();
+    if (cantidad > static_cast<int>(LineasVisiblesLista)) {
+        ventana.ListaFijarIndiceSuperior(cantidad - static_cast<int>(LineasVisiblesLista));
+    }
+}
+
+// F. One non-empty line.
+FinLinea Importacion::TratarLinea(const std::string& linea) {
+    InicializarArticulo();
+    estado_.Articulo.Baja = 0;
+    const FinLinea campos = InterpretarCampos(linea);
+    if (campos != FinLinea::Siguiente)
+        return campos;
+
+    const RegistroArticulo& articulo = estado_.Articulo;
+    if (articulo.Mostrador == MostradorEspecial && articulo.Codigo == CodigoEspecial) {
+        VaciarTablas();
+    } else if (EsBaja()) {
+        DarDeBaja(linea);
+    } else if (EsFicheroTeclas()) {
+        if (estado_.Fichero == "tec.dat") {
+            ProgramarTeclasTec();
+        } else {
+            ProgramarTeclas();
+        }
+    } else {
+        TratarArticulo(linea);
+    }
+    return FinLinea::Siguiente;
+}
+
+// F2. Every field of the layout, in file order, through the interpreter.
+FinLinea Importacion::InterpretarCampos(const std::string& linea) {
+    const std::size_t longitud = platform::CharLength(linea);
+    for (const CampoFia& campo : campos_) {
+        if (SaltarCampo(campo, longitud))
+            continue;
+        const std::int16_t r =
+            TrataDato(campo.Codigo, CortarCampo(linea, campo.Inicio, campo.Fin), campo.Extra);
+        if (r == 0)
+            return FinLinea::DisenoIncorrecto;
+        if (r == -1)
+            return FinLinea::DatosIncorrectos;
+    }
+    return FinLinea::Siguiente;
+}
+
+// A field that starts at or beyond the end of a short line is skipped when
+// tiendarq.txt is present, or when belvento.cfg is present and it is the tare.
+// The files are tested only when the field starts there (every time).
+bool Importacion::SaltarCampo(const CampoFia& campo, std::size_t longitudLinea) const {
+    if (static_cast<std::int64_t>(campo.Inicio) < static_cast<std::int64_t>(longitudLinea)) {
+        return false;
+    }
+    return Existe(carpetaAplicacion_, "\\tiendarq.txt") ||
+           (Existe(carpetaAplicacion_, "\\belvento.cfg") && campo.Codigo == "TAR");
+}
+
+// F3. The special line empties the item and key tables.
+void Importacion::VaciarTablas() {
+    if (Existe(carpetaAplicacion_, "\\tlwpvp.exe")) {
+        EjecutarConversor(carpetaAplicacion_, "\\tlwpvp.exe", Giro::Ninguno, true);
+    }
+    BorrarArticulosYTeclas(*db_);
+    LimpiarCaches();
+}
+
+// F4. A line without price and first description, or marked for deletion,
+// deletes the item (not in the key files nor in adicional.dat).
+bool Importacion::EsBaja() const {
+    const RegistroArticulo& articulo = estado_.Articulo;
+    const bool vacia = platform::Trim(articulo.Descripcion[0]).empty() && articulo.Precio == 0.0;
+    return (vacia || articulo.Baja > 1) && !EsFicheroTeclas() && !estado_.ModoAdicional;
+}
+
+void Importacion::DarDeBaja(const std::string& linea) {
+    BajaArticulo(ambosSistemas_, *db_, 0, false, false);
+    LimpiarCaches();
+    std::string texto = linea;
+    texto += SufijoBaja;
+    EscribirResultado(texto);
+}
+
+// F6. An item line: add or update, its result line, its extra texts, its keys.
+void Importacion::TratarArticulo(const std::string& linea) {
+    RegistroArticulo& articulo = estado_.Articulo;
+    std::int16_t codigo = ResultadoNoEncontrado;
+    if (!estado_.ModoAdicional || articulo.Codigo != 0) {
+        std::int16_t reservado = 0;
+        codigo = ActualizarArticulo(ambosSistemas_, *db_, *rsArt_, reservado);
+    }
+    std::string texto = linea;
+    texto += " --> ";
+    texto += std::to_string(codigo);
+    texto += ' ';
+    texto += TextoResultado(codigo);
+    EscribirResultado(texto);
+    for (std::size_t i = 0; i < LineasTextoExtraQueCuentan; ++i) {
+        if (!platform::Trim(articulo.TextoExtra[i]).empty()) {
+            GrabarTextosAdicionales(*db_, articulo);
+            break;
+        }
+    }
+    ProgramarTeclas();
+}
+
+// F7, item rules (also ordtec.dat): a key number programs the key, key 0 in
+// key set 0 deletes the item's keys (not with pathmaj.txt alone).
+void Importacion::ProgramarTeclas() {
+    const RegistroArticulo& articulo = estado_.Articulo;
+    RegistroTecla tecla{};
+    tecla.Seccion = A16Bits(articulo.Mostrador);
+    tecla.Juego = articulo.JuegoTecla;
+    tecla.Tecla = articulo.Tecla;
+    tecla.Codigo = articulo.Codigo;
+    if (articulo.Tecla > 0 && articulo.JuegoTecla > -1) {
+        ProgramarTecla(tecla, *db_);
+    } else if (articulo.Tecla == 0 && articulo.JuegoTecla == 0 &&
+               !(Existe(carpetaAplicacion_, "\\pathmaj.txt") &&
+                 !Existe(carpetaAplicacion_, "\\clkeymaj.txt"))) {
+        BorrarTeclasArticulo(tecla, *db_);
+    }
+}
+
+// F7, tec.dat: keys by equipment number (GPC) and PLU in the counter.
+void Importacion::ProgramarTeclasTec() {
+    RegistroArticulo& articulo = estado_.Articulo;
+    if (articulo.Tecla < 0)
+        return;
+    if (articulo.JuegoTecla == -1)
+        articulo.JuegoTecla = 0;
+    RegistroTecla tecla{};
+    tecla.Seccion = A16Bits(articulo.Mostrador);
+    tecla.Equipo = A16Bits(articulo.GrupoConservacion);
+    tecla.Juego = articulo.JuegoTecla;
+    tecla.Tecla = articulo.Tecla;
+    tecla.Codigo = articulo.Codigo;
+    tecla.Plu = A16Bits(articulo.Plu);
+    tecla.SeccionPlu = A16Bits(articulo.Mostrador);
+    if (articulo.Tecla > 0) {
+        ProgramarTecla(tecla, *db_);
+    } else {
+        BorrarTeclasArticulo(tecla, *db_);
+    }
+}
+
+// F8. Bad layout or bad data: the message, the result line, status 18.
+void Importacion::TerminarPorDatosIncorrectos(FinLinea fin) {
+    if (!estado_.ModoBackground && estado_.MuestraMensajes) {
+        if (estado_.Idioma != 0) {
+            ui::CurrentDialogs().MsgBox(resources::Texto(estado_.Idioma + IdTextoErrorFormato), "",
+                                        ui::Icon::Critical);
+        } else {
+            ui::CurrentDialogs().MsgBox(fin == FinLinea::DisenoIncorrecto
+                                            ? "Datos incorrectos en fichero de configuración"
+                                            : "Datos incorrectos en fichero de artículos",
+                                        "", ui::Icon::None);
+        }
+    }
+    EscribirResultado(LineaDatosIncorrectos);
+    throw FinAnticipado{EstadoDatosIncorrectos, fin == FinLinea::DisenoIncorrecto
+                                                    ? "Salida por DisenoIncorrecto."
+                                                    : "Salida por DatosIncorrectos."};
+}
+
+void Importacion::EscribirResultado(std::string_view linea) {
+    if (resultado_)
+        resultado_->WriteLine(linea);
+}
+
+// G1-G2. Files first, then the recordset and the database; errors of the
+// closes are ignored.
+void Importacion::Cerrar() noexcept {
+    entrada_.reset();
+    CerrarSinErrores(resultado_);
+    CerrarSinErrores(rsArt_);
+    CerrarSinErrores(db_);
+}
+
+constexpr std::int16_t MaximoCaducidades = 32767;
+
+// One row of the shelf-life table from a trimmed, non-empty line: characters
+// 1-2 the section, 3 a separator, 4 on the days; text without a leading number
+// reads 0. A number that does not fit 16 bits leaves the line out.
+void AgregarCaducidad(VarPublics& estado, const std::string& texto) {
+    std::int16_t seccion = 0;
+    std::int16_t dias = 0;
+    try {
+        seccion = platform::RoundInt(platform::Val(platform::Mid(texto, 1, 2)));
+        dias = platform::RoundInt(platform::Val(platform::Mid(texto, 4)));
+    } catch (const platform::ConversionError&) {
+        EscribirLog("caddata.txt: línea no válida: " + texto);
+        return;
+    }
+    estado.CadSeccion.push_back(seccion);
+    estado.CadSubseccion.push_back(0);
+    estado.CadFamilia.push_back(0);
+    estado.CadDias.push_back(dias);
+    ++estado.NumCaducidades;
+}
+
+}  // namespace
+
+void ImportarFicheroArticulos(const std::string& fichero) {
+    Importacion importacion(fichero);
+    importacion.Ejecutar();
+}
+
+void CargarCaducidades() {
+    VarPublics& estado = Estado();
+    estado.NumCaducidades = 0;
+    estado.CadSeccion.clear();
+    estado.CadSubseccion.clear();
+    estado.CadFamilia.clear();
+    estado.CadDias.clear();
+    const fs::path carpeta = platform::ApplicationFolder();
+    if (!Existe(carpeta, "\\caddata.txt"))
+        return;
+    try {
+        platform::TextFileReader lector(RutaReal(carpeta, "\\caddata.txt"));
+        std::string linea;
+        while (lector.ReadLine(linea)) {
+            const std::string texto = platform::Trim(linea);
+            if (texto.empty())
+                continue;
+            if (estado.NumCaducidades == MaximoCaducidades) {
+                EscribirLog("caddata.txt: más de " + std::to_string(MaximoCaducidades) +
+                            " líneas; el resto no se lee.");
+                return;
+            }
+            AgregarCaducidad(estado, texto);
+        }
+    } catch (const platform::FileError& error) {
+        EscribirLog(std::string("caddata.txt: ") + error.what());
+    }
+}
+
+}  // namespace engine

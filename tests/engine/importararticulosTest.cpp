@@ -1,0 +1,317 @@
+// End-to-end runs of the item-file driver on temporary folders and a host
+// database: the result file, the line kinds, keys, the early ends.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "import_engine/VarPublics.h"
+#include "import_engine/importararticulos.h"
+#include "resources/Textos.h"
+#include "tests/engine/importararticulosPrueba.h"
+#include "ui/Dialogs.h"
+
+namespace pruebas {
+namespace {
+
+using engine::Estado;
+
+std::vector<Campo> Mas(std::vector<Campo> campos, const std::vector<Campo>& mas) {
+    campos.insert(campos.end(), mas.begin(), mas.end());
+    return campos;
+}
+
+const std::string Alta = " --> 1 Cambio de Precio";
+
+TEST_F(Importacion, ResultFileAndLayoutAreNamedAfterTheInputFile) {
+    struct Caso {
+        std::string entrada;
+        std::string resultado;
+        int codigo;
+    };
+    for (const Caso& caso : {Caso{"articulo.bal", "articulo.log", 101},
+                             Caso{"DATOS", "DATOS.log", 102}, Caso{"a.b.c", "a.log", 103}}) {
+        SCOPED_TRACE(caso.entrada);
+        const std::string l1 = Linea(caso.codigo, 1, caso.codigo, 1250, "Manzana");
+        const std::string l2 = Linea(caso.codigo + 100, 2, caso.codigo + 100, 990, "Pera ñ");
+        Diseno(caso.entrada, DisenoBasico);
+        Entrada(caso.entrada, {l1, l2});
+        ASSERT_EQ(Importar(caso.entrada), 0);
+        EXPECT_EQ(testsupport::readBytes(app / caso.resultado),
+                  platform::Utf8ToCp1252(l1 + Alta + "\r\n" + l2 + Alta + "\r\n"));
+        EXPECT_EQ(Filas("select * from articulo where borrado=false and codigo=" +
+                        std::to_string(caso.codigo)),
+                  1);
+        EXPECT_NE(Log().find("Fichero resultado:" + caso.resultado), std::string::npos);
+    }
+    EXPECT_NE(Log().find("Estado de Back:False"), std::string::npos);
+    EXPECT_EQ(Estado().TextoProgreso, resources::Texto(Estado().Idioma + 537) + " : 2");
+    EXPECT_EQ(ventana.texto, Estado().TextoProgreso);
+    EXPECT_GT(ventana.barra, 49.0F);
+    EXPECT_LT(ventana.barra, 100.0F);
+}
+
+TEST_F(Importacion, MissingLayoutEndsWithTenAndNoResultFile) {
+    Entrada("articulo.bal", {Linea(101, 1, 101, 1250, "Manzana")});
+    EXPECT_EQ(Importar("articulo.bal"), 10);
+    EXPECT_NE(Log().find("Salida por NoExiste1."), std::string::npos);
+    EXPECT_FALSE(fs::exists(app / "articulo.log"));
+    EXPECT_EQ(Filas("select * from articulo"), 0);
+}
+
+TEST_F(Importacion, ZeroPriceRejectionAfterAnUnchangedLineEndsWithABlank) {
+    Estado().RechazarPrecioCero = true;
+    const std::string igual = Linea(101, 1, 101, 1250, "Manzana");
+    const std::string cero = Linea(102, 1, 102, 0, "Pera");
+    Diseno("articulo.bal", DisenoBasico);
+    Entrada("articulo.bal", {igual});
+    ASSERT_EQ(Importar("articulo.bal"), 0);
+    Entrada("articulo.bal", {igual, cero});
+    ASSERT_EQ(Importar("articulo.bal"), 0);
+    EXPECT_EQ(Resultado("articulo.log"),
+              igual + " --> 4 Sin Modificación\r\n" + cero + " --> 50 \r\n");
+}
+
+TEST_F(Importacion, DeletionLinesExceptInAdicional) {
+    const auto diseno = Mas(DisenoBasico, {{"BAJA", 39, 39}});
+    Diseno("articulo.bal", diseno);
+    Diseno("adicional.dat", diseno);
+    Entrada("articulo.bal", {Linea(101, 1, 101, 100, "A"), Linea(102, 1, 102, 100, "B"),
+                             Linea(103, 1, 103, 100, "C")});
+    ASSERT_EQ(Importar("articulo.bal"), 0);
+
+    const std::string sinPrecio = Linea(101, 1, 101, 0, "");
+    const std::string marcada = Linea(102, 1, 102, 100, "B") + "B";
+    Entrada("articulo.bal", {sinPrecio, marcada});
+    ASSERT_EQ(Importar("articulo.bal"), 0);
+    EXPECT_EQ(Resultado("articulo.log"), sinPrecio + " --> 99\r\n" + marcada + " --> 99\r\n");
+    EXPECT_EQ(Filas("select * from articulo where borrado=true"), 2);
+
+    const std::string completa = Linea(103, 1, 103, 0, "");
+    const std::string desconocida = Linea(555, 1, 555, 100, "X");
+    Entrada("adicional.dat", {completa, desconocida});
+    ASSERT_EQ(Importar("adicional.dat"), 0);
+    const std::string resultado = Resultado("adicional.log");
+    EXPECT_EQ(resultado.find(" --> 99"), std::string::npos);
+    EXPECT_EQ(resultado.find(completa + " --> "), 0U);
+    EXPECT_NE(resultado.find("\r\n" + desconocida + " --> 96 \r\n"), std::string::npos);
+    EXPECT_EQ(Filas("select * from articulo where borrado=false and codigo=103"), 1);
+    EXPECT_EQ(Filas("select * from articulo where codigo=555"), 0);
+}
+
+TEST_F(Importacion, SpecialLineEmptiesItemsAndKeysThenImportsTheRest) {
+    const std::vector<Campo> diseno{{"COD", 1, 6}, {"MOS", 7, 9}, {"PRC", 10, 15}, {"TXT", 16, 25}};
+    Diseno("articulo.bal", diseno);
+    Entrada("articulo.bal", {"000101001000100Manzana", "000102001000200Pera"});
+    ASSERT_EQ(Importar("articulo.bal"), 0);
+    Insertar("teclas", {{"codi_tec", std::int16_t{5}},
+                        {"codi_ident", std::int16_t{1}},
+                        {"codigo", std::int32_t{101}},
+                        {"borrado", false}});
+
+    Entrada("articulo.bal", {"999999999000100Todo", "000103001000300Uva"});
+    ASSERT_EQ(Importar("articulo.bal"), 0);
+    EXPECT_EQ(Resultado("articulo.log"), "000103001000300Uva" + Alta + "\r\n");
+    EXPECT_EQ(Filas("select * from articulo"), 1);
+    EXPECT_EQ(Filas("select * from articulo where codigo=103 and borrado=false"), 1);
+    EXPECT_EQ(Filas("select * from teclas"), 0);
+}
+
+TEST_F(Importacion, KeyFileTecDatProgramsByEquipmentAndDeletesByCode) {
+    Diseno("articulo.bal", Mas(DisenoBasico, {{"TEC", 39, 40}, {"JTEC", 41, 42}}));
+    Entrada("articulo.bal", {Linea(101, 1, 101, 100, "A") + "0401"});
+    ASSERT_EQ(Importar("articulo.bal"), 0);
+    ASSERT_EQ(Filas("select * from teclas where codi_tec=4 and tabla=1 and codi_ident=1 and "
+                    "codigo=101 and borrado=false"),
+              1);
+
+    struct Paso {
+        std::vector<Campo> diseno;
+        std::string linea;
+        std::string comprobacion;  // rows that must exist afterwards
+        long filas;
+    };
+    const std::vector<Paso> pasos{
+        // TEC 5, JTEC not given: key 5 of key set 0 on equipment 3, the item found by PLU.
+        {{{"MOS", 1, 2}, {"PLU", 3, 6}, {"GPC", 7, 9}, {"TEC", 10, 11}},
+         "01010100305",
+         "select * from teclas where codi_tec=5 and tabla=0 and numero_eqp=3 and codigo=101 and "
+         "borrado=false",
+         1},
+        // TEC 0: the item's keys of the section (without equipment) are deleted.
+        {{{"COD", 1, 6}, {"MOS", 7, 8}, {"GPC", 9, 11}, {"TEC", 12, 13}},
+         "0001010100000",
+         "select * from teclas where codi_tec=4 and borrado=true",
+         1},
+        // TEC not given: nothing happens.
+        {{{"MOS", 1, 2}, {"PLU", 3, 6}, {"GPC", 7, 9}},
+         "010101007",
+         "select * from teclas where numero_eqp=7",
+         0},
+    };
+    for (const Paso& paso : pasos) {
+        SCOPED_TRACE(paso.linea);
+        Diseno("tec.dat", paso.diseno);
+        Entrada("tec.dat", {paso.linea});
+        ASSERT_EQ(Importar("tec.dat"), 0);
+        EXPECT_EQ(Filas(paso.comprobacion), paso.filas);
+        EXPECT_EQ(Resultado("tec.log"), "");
+    }
+    EXPECT_EQ(Filas("select * from teclas"), 2);
+    EXPECT_EQ(Filas("select * from articulo where borrado=false"), 1);
+}
+
+TEST_F(Importacion, KeyZeroInSetZeroDeletesKeysUnlessPathmajAlone) {
+    struct Caso {
+        bool pathmaj;
+        bool clkeymaj;
+        bool borra;
+    };
+    const std::vector<Caso> casos{
+        {false, false, true}, {true, false, false}, {true, true, true}, {false, true, true}};
+    Diseno("articulo.bal", Mas(DisenoBasico, {{"TEC", 39, 40}, {"JTEC", 41, 42}}));
+    int tecla = 4;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(tecla);
+        fs::remove(app / "pathmaj.txt");
+        fs::remove(app / "clkeymaj.txt");
+        const std::string articulo = Linea(200 + tecla, 1, 200 + tecla, 100, "A");
+        Entrada("articulo.bal", {articulo + "0" + std::to_string(tecla) + "01"});
+        ASSERT_EQ(Importar("articulo.bal"), 0);
+        const std::string activa =
+            "select * from teclas where borrado=false and codi_tec=" + std::to_string(tecla);
+        ASSERT_EQ(Filas(activa), 1);
+        if (caso.pathmaj)
+            Tocar(app / "pathmaj.txt");
+        if (caso.clkeymaj)
+            Tocar(app / "clkeymaj.txt");
+        Entrada("articulo.bal", {articulo + "0000"});
+        ASSERT_EQ(Importar("articulo.bal"), 0);
+        EXPECT_EQ(Filas(activa), caso.borra ? 0 : 1);
+        ++tecla;
+    }
+}
+
+TEST_F(Importacion, EmptyOrMissingInputFile) {
+    struct Caso {
+        bool background;
+        bool existe;
+        std::int16_t estado;
+    };
+    Diseno("vacio.dat", DisenoBasico);
+    for (const Caso& caso : {Caso{false, true, 11}, Caso{true, true, 0}, Caso{false, false, 11},
+                             Caso{true, false, 11}}) {
+        SCOPED_TRACE(testing::Message() << caso.background << caso.existe);
+        fs::remove(ficheros / "vacio.dat");
+        fs::remove(app / "vacio.log");
+        fs::remove(jwr / "logsarnow.txt");
+        if (caso.existe)
+            Entrada("vacio.dat", {});
+        Estado().ModoBackground = caso.background;
+        EXPECT_EQ(Importar("vacio.dat"), caso.estado);
+        EXPECT_EQ(Log().find("Salida por NoExiste2.") != std::string::npos, caso.estado == 11);
+        if (caso.estado == 0) {
+            EXPECT_EQ(Resultado("vacio.log"), "");
+        }
+    }
+}
+
+TEST_F(Importacion, CancelLetsTheCurrentLineFinishAndEndsWithOne) {
+    Diseno("articulo.bal", DisenoBasico);
+    std::vector<std::string> lineas;
+    for (int i = 1; i <= 5; ++i)
+        lineas.push_back(Linea(100 + i, 1, 100 + i, 100, "A"));
+    Entrada("articulo.bal", lineas);
+    ventana.alFijarTexto = [](const std::string& texto) {
+        if (texto.size() > 4 && texto.compare(texto.size() - 4, 4, " : 3") == 0) {
+            Estado().CancelacionSolicitada = true;
+        }
+    };
+    EXPECT_EQ(Importar("articulo.bal"), 1);
+    EXPECT_EQ(Resultado("articulo.log"),
+              lineas[0] + Alta + "\r\n" + lineas[1] + Alta + "\r\n" + lineas[2] + Alta + "\r\n");
+    EXPECT_EQ(Filas("select * from articulo"), 3);
+}
+
+TEST_F(Importacion, BadLayoutOrDataStopsWithEighteenAndKeepsEarlierLines) {
+    struct Caso {
+        std::vector<Campo> diseno;
+        std::int16_t idioma;
+        std::string mensaje;
+        ui::Icon icono;
+        bool primeraImportada;
+    };
+    const std::vector<Caso> casos{
+        {Mas(DisenoBasico, {{"XXX", 39, 40}}), 0, "Datos incorrectos en fichero de configuración",
+         ui::Icon::None, false},
+        {Mas(DisenoBasico, {{"XXX", 39, 40}}), 1000, resources::Texto(1392), ui::Icon::Critical,
+         false},
+        {DisenoBasico, 0, "Datos incorrectos en fichero de artículos", ui::Icon::None, true},
+        {DisenoBasico, 2000, resources::Texto(2392), ui::Icon::Critical, true},
+    };
+    int codigo = 100;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.mensaje);
+        ui::ThreadHeadlessDialogs().Clear();
+        Estado().MuestraMensajes = true;
+        Estado().Idioma = caso.idioma;
+        codigo += 2;
+        const std::string buena = Linea(codigo - 1, 1, codigo - 1, 100, "A");
+        const std::string mala = "ABCDEF" + Linea(0, 1, 1, 100, "B").substr(6);
+        Diseno("articulo.bal", caso.diseno);
+        Entrada("articulo.bal", {buena, "", mala, Linea(codigo, 1, codigo, 100, "C")});
+        EXPECT_EQ(Importar("articulo.bal"), 18);
+        EXPECT_EQ(testsupport::readBytes(app / "articulo.log"),
+                  platform::Utf8ToCp1252((caso.primeraImportada ? buena + Alta + "\r\n" : "") +
+                                         "datos incorrectos en fichero de configuración...\r\n"));
+        EXPECT_EQ(Filas("select * from articulo where codigo=" + std::to_string(codigo - 1)),
+                  caso.primeraImportada ? 1 : 0);
+        EXPECT_EQ(Filas("select * from articulo where codigo=" + std::to_string(codigo)), 0);
+        const auto& mensajes = ui::ThreadHeadlessDialogs().Messages();
+        ASSERT_EQ(mensajes.size(), 1U);
+        EXPECT_EQ(mensajes[0].text, caso.mensaje);
+        EXPECT_EQ(mensajes[0].icon, caso.icono);
+    }
+}
+
+TEST_F(Importacion, KolvarinMeansNoResultFile) {
+    Estado().HayKolvarin = true;
+    Diseno("articulo.bal", DisenoBasico);
+    Entrada("articulo.bal", {Linea(101, 1, 101, 100, "A"), Linea(101, 1, 101, 0, "")});
+    ASSERT_EQ(Importar("articulo.bal"), 0);
+    EXPECT_FALSE(fs::exists(app / "articulo.log"));
+    EXPECT_EQ(Filas("select * from articulo where borrado=true and codigo=101"), 1);
+    EXPECT_EQ(Log().find("Fichero resultado:"), std::string::npos);
+}
+
+TEST_F(Importacion, ExtraTextsAreWrittenOnlyForTheFirstTwentyLines) {
+    for (const int extra : {21, 40, 41, 60}) {
+        SCOPED_TRACE(extra);
+        const int codigo = 100 + extra;
+        Diseno("articulo.bal", Mas(DisenoBasico, {{"TXT", 39, 48, extra}}));
+        Entrada("articulo.bal", {Linea(codigo, 1, codigo, 100, "A") + "Receta"});
+        ASSERT_EQ(Importar("articulo.bal"), 0);
+        EXPECT_EQ(Filas("select * from linTxt2040 where codigo=" + std::to_string(codigo)),
+                  extra <= 40 ? 1 : 0);
+    }
+}
+
+TEST_F(Importacion, ShelfLifeTableFromCaddata) {
+    testsupport::writeBytes(app / "caddata.txt", "01 5\r\n\r\n   \r\n 02-10 \r\nxx 7\r\n3\r\n");
+    engine::CargarCaducidades();
+    const engine::VarPublics& e = Estado();
+    ASSERT_EQ(e.NumCaducidades, 4);
+    EXPECT_EQ(e.CadSeccion, (std::vector<std::int16_t>{1, 2, 0, 3}));
+    EXPECT_EQ(e.CadDias, (std::vector<std::int16_t>{5, 10, 7, 0}));
+    EXPECT_EQ(e.CadSubseccion, (std::vector<std::int16_t>{0, 0, 0, 0}));
+    EXPECT_EQ(e.CadFamilia, (std::vector<std::int16_t>{0, 0, 0, 0}));
+
+    fs::remove(app / "caddata.txt");
+    engine::CargarCaducidades();
+    EXPECT_EQ(e.NumCaducidades, 0);
+    EXPECT_TRUE(e.CadSeccion.empty());
+}
+
+}  // namespace
+}  // namespace pruebas

@@ -286,9 +286,9 @@ void Importacion::EjecutarConversores() {
         EscribirLog("XQMR740.EXE finished");
 }
 
-// Starts the program whose existence the trigger tested, by its full path
-// and without a shell, with `carpeta` as its working folder, and waits for
-// its end, calling the wait step between polls. A cancel request ends the
+// Starts the program of `carpeta` whose existence the trigger tested, by its
+// full path and without a shell, in the current folder, and waits for its
+// end, calling the wait step between polls. A cancel request ends the
 // wait (the program is left to finish its own work) and the run.
 void Importacion::EjecutarConversor(const fs::path& carpeta, std::string_view nombre, Giro giro,
                                     bool pausaExtra) {
@@ -301,7 +301,7 @@ void Importacion::EjecutarConversor(const fs::path& carpeta, std::string_view no
     }
     std::optional<platform::Process> proceso;
     try {
-        proceso.emplace(platform::Process::Start(programa, {}, carpeta));
+        proceso.emplace(platform::Process::Start(programa));
     } catch (const std::exception& error) {
         throw FinAnticipado{EstadoSinFichero, "Salida por ErrorConversor. " + nombrePrograma +
                                                   " --> " + error.what()};

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,43 @@ TEST_F(Importacion, MissingLayoutEndsWithTenAndNoResultFile) {
     EXPECT_NE(Log().find("Salida por NoExiste1."), std::string::npos);
     EXPECT_FALSE(fs::exists(app / "articulo.log"));
     EXPECT_EQ(Filas("select * from articulo"), 0);
+}
+
+TEST_F(Importacion, FilesOrDatabaseThatCannotBeUsedEndTheRunBeforeAnyLine) {
+    struct Caso {
+        std::string motivo;
+        std::function<void()> preparar;
+        std::int16_t estado;
+        std::string log;
+    };
+    const std::vector<Caso> casos{
+        {"no database", [this] { Estado().PathBase = (dir / "nada.mdb").string(); }, 11,
+         "Salida por ErrorBase. Error:3024"},
+        {"result file not creatable", [this] { fs::create_directory(app / "articulo.log"); }, 11,
+         "Salida por ErrorResultado. articulo.log"},
+        {"incomplete layout",
+         [this] {
+             testsupport::writeBytes(jwr / "etc" / "articulo.bal.fia",
+                                     "0\r\n\"COD\",\"c\",1,6,0\r\n\"MOS\",\"m\",7\r\n");
+         },
+         18, "Salida por DisenoIncorrecto."},
+        {"field that cannot be cut",
+         [this] {
+             Diseno("articulo.bal", {{"COD", 0, 6}});
+         },
+         18, "Salida por DisenoIncorrecto."},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.motivo);
+        Estado().PathBase = base.string();
+        fs::remove_all(app / "articulo.log");
+        Diseno("articulo.bal", DisenoBasico);
+        Entrada("articulo.bal", {Linea(101, 1, 101, 100, "A")});
+        caso.preparar();
+        EXPECT_EQ(Importar("articulo.bal"), caso.estado);
+        EXPECT_NE(Log().find(caso.log), std::string::npos);
+        EXPECT_EQ(Filas("select * from articulo"), 0);
+    }
 }
 
 TEST_F(Importacion, ZeroPriceRejectionAfterAnUnchangedLineEndsWithABlank) {

@@ -56,12 +56,13 @@ void OpenDynaset(Recordset::Impl& rs, const jet::Select& sel) {
     const std::string from = " FROM " + QuoteName(table.name);
     rs.fetchSql = "SELECT " + ColumnList(rs) + from + " WHERE rowid = ?";
     rs.orderBy = sel.orderBy;
-    // A selective query (one with a condition) brings the columns along,
-    // so that the first row, where the recordset opens, needs no read of
-    // its own; a whole table gives its keys only.
-    const bool withRows = !sel.where.empty();
+    // A look-up (a condition, no order) brings the columns along, so that
+    // the first row, where the recordset opens, needs no read of its own. A
+    // whole table, or an ordered selection that an index can give by key
+    // alone, gives its keys only.
+    const bool withRows = !sel.where.empty() && sel.orderBy.empty();
     const std::string keySql = "SELECT rowid" + (withRows ? ", " + ColumnList(rs) : std::string()) +
-                               from + (withRows ? " WHERE " + sel.where : std::string()) +
+                               from + (sel.where.empty() ? std::string() : " WHERE " + sel.where) +
                                KeyOrder(sel.orderBy);
     sqlite::StatementUse q(rs.db->conn->Cached(keySql));
     BindAll(*q, sel.whole.params);

@@ -196,6 +196,15 @@ TEST_F(RunTest, FailedCopyKeepsTheWholeStepWhileLaterStepsRun) {
     EXPECT_EQ(shown.back(), 10);
 }
 
+TEST(ArchiveSteps, ProgressLine) {
+    EXPECT_EQ(archiver::LineaDeProgreso({0, 10, 5}),
+              "TrezzoVesk [###############...............] 5/10");
+    EXPECT_EQ(archiver::LineaDeProgreso({0, 11, 11}),
+              "TrezzoVesk [##############################] 11/11");
+    EXPECT_EQ(archiver::LineaDeProgreso({0, 10, 0}),
+              "TrezzoVesk [..............................] 0/10");
+}
+
 TEST(ArchiveSteps, CutOffAndQueries) {
     const platform::DateTime now = Date(2024, 3, 10, 15, 30, 0);
     EXPECT_EQ(archiver::FechaCorte(true, now, 7), Date(2024, 3, 10));

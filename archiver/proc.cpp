@@ -8,23 +8,33 @@
 #include "archiver/odb.h"
 #include "archiver/var.h"
 #include "platform/Format.h"
+#include "platform/Sleep.h"
 #include "platform/TextFile.h"
 
 namespace archiver {
 namespace {
 
+// clang-format off
 constexpr std::array kPasos{
-    PasoHistorico{0, "cabecera", "D_FECHA", false}, PasoHistorico{3, "gtarti", "FECHA", false},
-    PasoHistorico{4, "gthora", "FECHA", false},     PasoHistorico{5, "gtInfVen", "FECHA", false},
-    PasoHistorico{6, "gtsecs", "FECHA", false},     PasoHistorico{7, "gtvend", "FECHA", false},
-    PasoHistorico{8, "tickets", "D_FECHA", false},  PasoHistorico{10, "cliente", "", false},
+    PasoHistorico{0, "cabecera", "D_FECHA", false},
+    PasoHistorico{3, "gtarti", "FECHA", false},
+    PasoHistorico{4, "gthora", "FECHA", false},
+    PasoHistorico{5, "gtInfVen", "FECHA", false},
+    PasoHistorico{6, "gtsecs", "FECHA", false},
+    PasoHistorico{7, "gtvend", "FECHA", false},
+    PasoHistorico{8, "tickets", "D_FECHA", false},
+    PasoHistorico{10, "cliente", "", false},
     PasoHistorico{11, "GTVacuno", "FECHA", true},
 };
+// clang-format on
 
 constexpr std::int16_t kPasoVacuno = 11;
 // Host rows read at once while a step walks its rows.
 constexpr long kFilasPorLectura = 500;
 constexpr long kFechasPorLectura = 5000;
+// Waiting for the host's write lock: up to 10 s in steps of 20 ms.
+constexpr int kIntentosBloqueo = 500;
+constexpr int kEsperaBloqueoMs = 20;
 constexpr platform::DateTime kPrimeraFecha{2000, 1, 1, 0, 0, 0};
 
 // A date literal of the engine: #mm/dd/yyyy# without the "#".
@@ -64,6 +74,32 @@ bool MismasFilas(dao::Recordset& a, dao::Recordset& b) {
         }
     }
     return true;
+}
+
+// The host's write lock, waited for while the host application holds it for
+// one of its own short writes.
+void EmpezarTransaccion(dao::Database& host) {
+    for (int intento = 1;; ++intento) {
+        try {
+            host.BeginTrans();
+            return;
+        } catch (const dao::Error& error) {
+            if (error.number() != dao::err::RowLocked || intento == kIntentosBloqueo) {
+                throw;
+            }
+        }
+        platform::SleepMs(kEsperaBloqueoMs);
+    }
+}
+
+void BorrarFila(dao::Recordset& rs) {
+    try {
+        rs.Delete();
+    } catch (const dao::Error& error) {
+        if (error.number() != dao::err::RowDeleted) {
+            throw;
+        }
+    }
 }
 
 }  // namespace
@@ -172,14 +208,15 @@ void PasoEnCurso::RegistrarYBorrar() {
 
 // Deletes the rows this step copied, and only those, in one transaction:
 // either all of them leave the host or none does. Rows of the result set
-// that were not copied arrived after the copy and stay.
+// that were not copied arrived after the copy and stay; a copied row the
+// host deleted meanwhile is already gone.
 void PasoEnCurso::BorrarCopiados(dao::Recordset& rs) {
     std::sort(copiados_.begin(), copiados_.end());
-    host_.BeginTrans();
+    EmpezarTransaccion(host_);
     try {
         for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
             if (std::binary_search(copiados_.begin(), copiados_.end(), rs.RowKey())) {
-                rs.Delete();
+                BorrarFila(rs);
             }
         }
         host_.CommitTrans();
@@ -222,7 +259,11 @@ std::int16_t ProcesarHistorico(bool hoy) {
         resultado = 1;
     }
     Repintar(ultimoPaso);
-    host.Close();
+    try {
+        host.Close();
+    } catch (const dao::Error&) {
+        resultado = 1;
+    }
     return resultado;
 }
 

@@ -56,12 +56,24 @@ void OpenDynaset(Recordset::Impl& rs, const jet::Select& sel) {
     const std::string from = " FROM " + QuoteName(table.name);
     rs.fetchSql = "SELECT " + ColumnList(rs) + from + " WHERE rowid = ?";
     rs.orderBy = sel.orderBy;
-    const std::string keySql = "SELECT rowid" + from +
-                               (sel.where.empty() ? "" : " WHERE " + sel.where) +
+    // A look-up (a condition, no order) brings the columns along, so that
+    // the first row, where the recordset opens, needs no read of its own. A
+    // whole table, or an ordered selection that an index can give by key
+    // alone, gives its keys only.
+    const bool withRows = !sel.where.empty() && sel.orderBy.empty();
+    const std::string keySql = "SELECT rowid" + (withRows ? ", " + ColumnList(rs) : std::string()) +
+                               from + (sel.where.empty() ? std::string() : " WHERE " + sel.where) +
                                KeyOrder(sel.orderBy);
     sqlite::StatementUse q(rs.db->conn->Cached(keySql));
     BindAll(*q, sel.whole.params);
     while (q->Step()) {
+        if (withRows && rs.keys.empty()) {
+            rs.current.resize(rs.columns.size());
+            for (std::size_t i = 0; i < rs.columns.size(); ++i) {
+                rs.current[i] = ReadColumn(q->get(), static_cast<int>(i + 1), &rs.columns[i]);
+            }
+            rs.readVersion = rs.db->conn->DataVersion();
+        }
         rs.keys.push_back(q->ColumnInt64(0));
     }
     rs.deleted.assign(rs.keys.size(), false);
@@ -313,7 +325,9 @@ Recordset Database::OpenRecordset(std::string_view sql, const std::vector<Value>
     impl_->recordsets.push_back(rs.get());
     rs->live = static_cast<long>(rs->Size());
     if (rs->live > 0) {
+        const bool firstRead = !rs->current.empty();
         rs->GoTo(0);
+        rs->loaded = firstRead;
     }
     return Recordset(std::move(rs));
 }
@@ -612,10 +626,14 @@ void Recordset::AddNew() {
 
 namespace {
 
+// The columns to write: those set, and in an edited row only those whose
+// value differs from the stored one (writing the same value again changes
+// nothing but costs the write).
 std::vector<std::size_t> DirtyColumns(const Recordset::Impl& rs) {
     std::vector<std::size_t> out;
+    const bool edited = rs.mode == Recordset::EditMode::Edit;
     for (std::size_t i = 0; i < rs.dirty.size(); ++i) {
-        if (rs.dirty[i]) {
+        if (rs.dirty[i] && !(edited && rs.buffer[i] == rs.current[i])) {
             out.push_back(i);
         }
     }
@@ -680,7 +698,17 @@ void Recordset::Update() {
     const std::vector<std::size_t> cols = DirtyColumns(rs);
     if (rs.mode == EditMode::Edit) {
         SaveEdited(rs, cols);
-        rs.loaded = false;
+        // The saved values are the row as stored now, when every column has
+        // a known type (values of unknown type read back as SQLite gives them).
+        const bool typed = std::all_of(rs.columns.begin(), rs.columns.end(),
+                                       [](const Column& c) { return c.typed; });
+        if (typed) {
+            rs.current = std::move(rs.buffer);
+        }
+        rs.loaded = typed;
+        rs.Leave();
+        rs.readVersion = rs.db->conn->DataVersion();
+        return;
     } else {
         const std::int64_t key = SaveAdded(rs, cols);
         rs.keys.push_back(key);

@@ -95,6 +95,8 @@ TEST_F(RecordsetTest, EditUpdateAndCancelUpdate) {
               Value("changed"));
     EXPECT_EQ(ErrorOf([&] { rs.Fields("des_plu1") = "x"; }), dao::err::UpdateWithoutEdit);
     EXPECT_EQ(ErrorOf([&] { rs.Update(); }), dao::err::UpdateWithoutEdit);
+    Other().Execute("update articulo set borrado = true where codigo = 10");
+    EXPECT_EQ(ErrorOf([&] { rs.Edit(); }), dao::err::DataChanged);  // the saved row changed since
 }
 
 TEST_F(RecordsetTest, AddedRowsJoinAtTheEndAndTheCurrentRowStays) {

@@ -398,7 +398,7 @@ namespace {
 void EndTransaction(Database::Impl& impl, bool commit) {
     impl.CheckOpen();
     if (impl.transactionDepth == 0) {
-        throw Error::Of(3034);
+        throw Error::Of(err::NoTransaction);
     }
     --impl.transactionDepth;
     if (impl.transactionDepth > 0) {

@@ -55,7 +55,7 @@ TEST_F(DatabaseTest, OpeningAndCreatingReportTheOriginalErrors) {
         {[&] {
              engine.CreateDatabase((dir / "no" / "x.mdb").string(), dbtest::kGeneralLocale, 64);
          },
-         3044},
+         dao::err::InvalidPath},
         {[&] { engine.CreateDatabase((dir / "b.mdb").string(), "LANGID", 64); },
          dao::err::InvalidArgument},
         {[&] { engine.CreateDatabase((dir / "c.mdb").string(), dbtest::kGeneralLocale, 2); },
@@ -161,7 +161,7 @@ TEST_F(DatabaseTest, ExplicitTransactionsCommitOrRollBackTogether) {
     db.Rollback();  // the inner level only
     db.CommitTrans();
     EXPECT_EQ(other.OpenRecordset("select count(*) from log").Get(0), Value(1));
-    EXPECT_EQ(ErrorOf([&] { db.CommitTrans(); }), 3034);
+    EXPECT_EQ(ErrorOf([&] { db.CommitTrans(); }), dao::err::NoTransaction);
 }
 
 TEST_F(DatabaseTest, ARollbackLeavesRecordsetsShowingTheStoredRow) {

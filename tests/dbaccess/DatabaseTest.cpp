@@ -164,6 +164,22 @@ TEST_F(DatabaseTest, ExplicitTransactionsCommitOrRollBackTogether) {
     EXPECT_EQ(ErrorOf([&] { db.CommitTrans(); }), 3034);
 }
 
+TEST_F(DatabaseTest, ARollbackLeavesRecordsetsShowingTheStoredRow) {
+    CreateTable("log", {{"n", FieldType::Long}});
+    AddRow("log", {{"n", 1}});
+    dao::Recordset rs = db.OpenRecordset("select * from log");
+    db.BeginTrans();
+    rs.Edit();
+    rs.Fields("n") = 2;
+    rs.Update();
+    db.Rollback();
+    EXPECT_EQ(rs.Get("n"), Value(1));
+    rs.Edit();
+    rs.Fields("n") = 2;
+    rs.Update();
+    EXPECT_EQ(db.OpenRecordset("select count(*) from log where n = 2").Get(0), Value(1));
+}
+
 TEST_F(DatabaseTest, WorkspaceCountsAndClosesItsDatabases) {
     dao::Workspace& ws = engine.Workspaces(0);
     EXPECT_EQ(ws.DatabasesCount(), 1);

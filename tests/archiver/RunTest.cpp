@@ -269,6 +269,18 @@ TEST_F(StepTest, RowsArrivingDuringAStepStayInTheHost) {
     EXPECT_EQ(run.ultimoGrupo, "202302");
 }
 
+// An error in the run (here the run log cannot be written) stops it at once:
+// the current step deletes nothing, later steps do not run.
+TEST_F(StepTest, AnErrorStopsTheRunKeepingTheCurrentStepsRows) {
+    Insert("cabecera", {{"NUME", "T1"}, {"D_FECHA", Date(2023, 5, 1)}});
+    std::filesystem::create_directory(programDir / "registro.txt");
+    EXPECT_EQ(archiver::ProcesarHistorico(true), 1);
+    EXPECT_EQ(HostColumn("cabecera", "NUME"), Names{"T1"});
+    EXPECT_EQ(HostColumn("tickets", "NUME"), (Names{"L1", "L2"}));
+    EXPECT_FALSE(std::filesystem::exists(Archive("202301")));
+    EXPECT_EQ(shown, (std::vector<int>{0, 10}));
+}
+
 // The deletion waits while the host application holds the database's write
 // lock for one of its own writes.
 TEST_F(StepTest, DeletionWaitsForTheHostsWriteLock) {

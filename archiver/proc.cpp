@@ -114,22 +114,33 @@ platform::DateTime FechaCorte(bool hoy, const platform::DateTime& ahora,
     return hoy ? dia : dia.addDays(-diasHistorico);
 }
 
-std::string TextoConsulta(const PasoHistorico& paso, const platform::DateTime& corte) {
-    const std::string tabla(paso.tabla);
+std::string CondicionDeFechas(const PasoHistorico& paso, const platform::DateTime& corte) {
     if (paso.columnaFecha.empty()) {
-        return "SELECT * FROM " + tabla;
+        return {};
     }
     const std::string columna(paso.columnaFecha);
     const char* mayorIgual = paso.operadoresPegados ? ">= #" : " >= #";
     const char* menorIgual = paso.operadoresPegados ? "<= #" : " <= #";
-    return "SELECT * FROM " + tabla + " WHERE " + columna + mayorIgual +
-           FechaLiteral(kPrimeraFecha) + "# AND " + columna + menorIgual + FechaLiteral(corte) +
-           "# ORDER BY " + columna;
+    return " WHERE " + columna + mayorIgual + FechaLiteral(kPrimeraFecha) + "# AND " + columna +
+           menorIgual + FechaLiteral(corte) + "#";
+}
+
+std::string TextoConsulta(const PasoHistorico& paso, const platform::DateTime& corte) {
+    const std::string consulta = "SELECT * FROM " + std::string(paso.tabla);
+    if (paso.columnaFecha.empty()) {
+        return consulta;
+    }
+    return consulta + CondicionDeFechas(paso, corte) + " ORDER BY " +
+           std::string(paso.columnaFecha);
 }
 
 PasoEnCurso::PasoEnCurso(dao::Database& host, const PasoHistorico& paso,
                          const platform::DateTime& corte, EstadoCorrida& corrida)
-    : host_(host), paso_(paso), corrida_(corrida), consulta_(TextoConsulta(paso, corte)) {}
+    : host_(host),
+      paso_(paso),
+      corrida_(corrida),
+      consulta_(TextoConsulta(paso, corte)),
+      condicion_(CondicionDeFechas(paso, corte)) {}
 
 void PasoEnCurso::Copiar() {
     dao::Recordset rs = host_.OpenRecordset(consulta_);
@@ -191,39 +202,67 @@ void PasoEnCurso::CopiarClientes(dao::Recordset& rs) {
 void PasoEnCurso::RegistrarYBorrar() {
     platform::TextFileWriter registro(RutaRegistro(), platform::TextFileWriter::Mode::Append);
     registro.WriteLine(consulta_);
-    dao::Recordset rs = host_.OpenRecordset(consulta_);
-    const std::int32_t filas = ContarFilas(rs);
-    if (filas > 0) {
-        registro.WriteLine("número de registros:" + platform::FormatNumber(filas, "000000"));
-        if (clientesOmitidos_) {
-            registro.WriteLine("tabla cliente no copiada: ningún mes archivado en esta ejecución");
-        }
-        if (!EsClientes() && !fallo_) {
-            BorrarCopiados(rs);
-        }
+    // The deletion holds the host's write lock from before the second query
+    // on, so that what the query selects cannot change until it is done.
+    const bool borrar = !EsClientes() && !fallo_ && !copiados_.empty();
+    if (borrar) {
+        EmpezarTransaccion(host_);
     }
-    rs.Close();
+    try {
+        dao::Recordset rs = host_.OpenRecordset(consulta_);
+        const std::int32_t filas = ContarFilas(rs);
+        if (filas > 0) {
+            registro.WriteLine("número de registros:" + platform::FormatNumber(filas, "000000"));
+            if (clientesOmitidos_) {
+                registro.WriteLine(
+                    "tabla cliente no copiada: ningún mes archivado en esta ejecución");
+            }
+            if (borrar) {
+                BorrarCopiados(rs);
+            }
+        }
+        rs.Close();
+        if (borrar) {
+            host_.CommitTrans();
+        }
+    } catch (...) {
+        if (borrar) {
+            host_.Rollback();
+        }
+        throw;
+    }
     registro.Close();
 }
 
-// Deletes the rows this step copied, and only those, in one transaction:
-// either all of them leave the host or none does. Rows of the result set
-// that were not copied arrived after the copy and stay; a copied row the
-// host deleted meanwhile is already gone.
+// Deletes the rows this step copied, and only those. When the query selects
+// exactly the copied rows (the usual case) one statement on the date window
+// deletes them; otherwise rows arrived after the copy, which stay, or copied
+// rows were deleted by the host meanwhile, and the copied rows are deleted one
+// by one.
 void PasoEnCurso::BorrarCopiados(dao::Recordset& rs) {
     std::sort(copiados_.begin(), copiados_.end());
-    EmpezarTransaccion(host_);
-    try {
-        for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
-            if (std::binary_search(copiados_.begin(), copiados_.end(), rs.RowKey())) {
-                BorrarFila(rs);
-            }
-        }
-        host_.CommitTrans();
-    } catch (...) {
-        host_.Rollback();
-        throw;
+    if (SoloCopiadas(rs)) {
+        host_.Execute("DELETE FROM " + std::string(paso_.tabla) + condicion_);
+        return;
     }
+    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
+        if (std::binary_search(copiados_.begin(), copiados_.end(), rs.RowKey())) {
+            BorrarFila(rs);
+        }
+    }
+}
+
+// True when the rows of the result set are the copied rows (keys sorted).
+bool PasoEnCurso::SoloCopiadas(dao::Recordset& rs) const {
+    if (rs.RecordCount() != static_cast<long>(copiados_.size())) {
+        return false;
+    }
+    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
+        if (!std::binary_search(copiados_.begin(), copiados_.end(), rs.RowKey())) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::int16_t ProcesarHistorico(bool hoy) {

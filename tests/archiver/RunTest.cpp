@@ -68,6 +68,10 @@ TEST_F(RunTest, RunLogHoldsEachQueryAndTheCountOfWhatItSelects) {
                      "SELECT * FROM GTVacuno WHERE FECHA>= #01/01/2000# AND FECHA<= #03/10/2024# "
                      "ORDER BY FECHA",
                      "número de registros:000001"}));
+    // Single-byte code page, CR LF line ends.
+    EXPECT_NE(testsupport::readBytes(programDir / "registro.txt")
+                  .find("ORDER BY D_FECHA\r\nn\xFAmero de registros:000002\r\nSELECT"),
+              std::string::npos);
     EXPECT_EQ(shown, (std::vector<int>{0, 0, 3, 4, 5, 6, 7, 8, 10, 11, 11}));
     EXPECT_EQ(max, 11);
     EXPECT_TRUE(HostColumn("GTVacuno", "Ficha").empty());
@@ -267,6 +271,18 @@ TEST_F(StepTest, RowsArrivingDuringAStepStayInTheHost) {
     EXPECT_EQ(Column(Archive("202302"), "tickets", "NUME"), (Names{"L2", "L3"}));
     EXPECT_EQ(RunLog().back(), "número de registros:000004");
     EXPECT_EQ(run.ultimoGrupo, "202302");
+}
+
+// An error in the run (here the run log cannot be written) stops it at once:
+// the current step deletes nothing, later steps do not run.
+TEST_F(StepTest, AnErrorStopsTheRunKeepingTheCurrentStepsRows) {
+    Insert("cabecera", {{"NUME", "T1"}, {"D_FECHA", Date(2023, 5, 1)}});
+    std::filesystem::create_directory(programDir / "registro.txt");
+    EXPECT_EQ(archiver::ProcesarHistorico(true), 1);
+    EXPECT_EQ(HostColumn("cabecera", "NUME"), Names{"T1"});
+    EXPECT_EQ(HostColumn("tickets", "NUME"), (Names{"L1", "L2"}));
+    EXPECT_FALSE(std::filesystem::exists(Archive("202301")));
+    EXPECT_EQ(shown, (std::vector<int>{0, 10}));
 }
 
 // The deletion waits while the host application holds the database's write

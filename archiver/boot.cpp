@@ -30,7 +30,8 @@ LineasFifo LeerFifo(const std::filesystem::path& fifo) {
     LineasFifo lineas;
     for (std::string& linea : lineas) {
         if (!lector.ReadLine(linea)) {
-            throw ErrorArchivador(62, "the hand-off file holds fewer than seven lines");
+            throw ErrorArchivador(kErrorFinDeFichero,
+                                  "the hand-off file holds fewer than seven lines");
         }
     }
     return lineas;
@@ -80,7 +81,7 @@ void Arrancar() {
 std::string CarpetaDe(std::string_view rutaBD) {
     const auto separador = rutaBD.find_last_of("\\/");
     if (separador == std::string_view::npos) {
-        throw ErrorArchivador(52, "the database path names no folder");
+        throw ErrorArchivador(kErrorNombreFichero, "the database path names no folder");
     }
     return std::string(rutaBD.substr(0, separador));
 }

@@ -9,15 +9,12 @@
 namespace archiver {
 namespace {
 
-class LineaDeProgreso : public VistaProgreso {
+constexpr int kAncho = 30;
+
+class LineaEnTerminal : public VistaProgreso {
   public:
     void Dibujar(const frmProc& ventana) override {
-        const BarraProgreso& bar = ventana.procbar;
-        const int span = std::max(1, bar.Max - bar.Min);
-        const int filled = std::clamp((bar.Value - bar.Min) * kWidth / span, 0, kWidth);
-        const std::string line = "\rTrezzoVesk [" + std::string(filled, '#') +
-                                 std::string(kWidth - filled, '.') + "] " +
-                                 std::to_string(bar.Value) + "/" + std::to_string(bar.Max);
+        const std::string line = "\r" + LineaDeProgreso(ventana.procbar);
         std::fputs(line.c_str(), stderr);
         std::fflush(stderr);
         drawn_ = true;
@@ -32,11 +29,17 @@ class LineaDeProgreso : public VistaProgreso {
     }
 
   private:
-    static constexpr int kWidth = 30;
     bool drawn_ = false;
 };
 
 }  // namespace
+
+std::string LineaDeProgreso(const BarraProgreso& bar) {
+    const int span = std::max(1, bar.Max - bar.Min);
+    const int filled = std::clamp((bar.Value - bar.Min) * kAncho / span, 0, kAncho);
+    return "TrezzoVesk [" + std::string(filled, '#') + std::string(kAncho - filled, '.') + "] " +
+           std::to_string(bar.Value) + "/" + std::to_string(bar.Max);
+}
 
 frmProc::frmProc() = default;
 
@@ -76,7 +79,7 @@ std::unique_ptr<VistaProgreso> VistaTerminal() {
     if (::isatty(STDERR_FILENO) == 0) {
         return nullptr;
     }
-    return std::make_unique<LineaDeProgreso>();
+    return std::make_unique<LineaEnTerminal>();
 }
 
 }  // namespace archiver

@@ -5,6 +5,7 @@
 // value, shown); a view draws it whenever the run repaints the bar.
 
 #include <memory>
+#include <string>
 
 namespace archiver {
 
@@ -49,6 +50,10 @@ class frmProc {
     bool visible_ = false;
     std::unique_ptr<VistaProgreso> vista_;
 };
+
+// The bar as one line of text: the program's name, the filled part, the
+// value and the maximum ("TrezzoVesk [###...] 3/10").
+std::string LineaDeProgreso(const BarraProgreso& bar);
 
 // A progress line on standard error, redrawn in place; draws nothing when
 // standard error is not a terminal.

@@ -8,23 +8,33 @@
 #include "archiver/odb.h"
 #include "archiver/var.h"
 #include "platform/Format.h"
+#include "platform/Sleep.h"
 #include "platform/TextFile.h"
 
 namespace archiver {
 namespace {
 
+// clang-format off
 constexpr std::array kPasos{
-    PasoHistorico{0, "cabecera", "D_FECHA", false}, PasoHistorico{3, "gtarti", "FECHA", false},
-    PasoHistorico{4, "gthora", "FECHA", false},     PasoHistorico{5, "gtInfVen", "FECHA", false},
-    PasoHistorico{6, "gtsecs", "FECHA", false},     PasoHistorico{7, "gtvend", "FECHA", false},
-    PasoHistorico{8, "tickets", "D_FECHA", false},  PasoHistorico{10, "cliente", "", false},
+    PasoHistorico{0, "cabecera", "D_FECHA", false},
+    PasoHistorico{3, "gtarti", "FECHA", false},
+    PasoHistorico{4, "gthora", "FECHA", false},
+    PasoHistorico{5, "gtInfVen", "FECHA", false},
+    PasoHistorico{6, "gtsecs", "FECHA", false},
+    PasoHistorico{7, "gtvend", "FECHA", false},
+    PasoHistorico{8, "tickets", "D_FECHA", false},
+    PasoHistorico{10, "cliente", "", false},
     PasoHistorico{11, "GTVacuno", "FECHA", true},
 };
+// clang-format on
 
 constexpr std::int16_t kPasoVacuno = 11;
 // Host rows read at once while a step walks its rows.
 constexpr long kFilasPorLectura = 500;
 constexpr long kFechasPorLectura = 5000;
+// Waiting for the host's write lock: up to 10 s in steps of 20 ms.
+constexpr int kIntentosBloqueo = 500;
+constexpr int kEsperaBloqueoMs = 20;
 constexpr platform::DateTime kPrimeraFecha{2000, 1, 1, 0, 0, 0};
 
 // A date literal of the engine: #mm/dd/yyyy# without the "#".
@@ -66,6 +76,32 @@ bool MismasFilas(dao::Recordset& a, dao::Recordset& b) {
     return true;
 }
 
+// The host's write lock, waited for while the host application holds it for
+// one of its own short writes.
+void EmpezarTransaccion(dao::Database& host) {
+    for (int intento = 1;; ++intento) {
+        try {
+            host.BeginTrans();
+            return;
+        } catch (const dao::Error& error) {
+            if (error.number() != dao::err::RowLocked || intento == kIntentosBloqueo) {
+                throw;
+            }
+        }
+        platform::SleepMs(kEsperaBloqueoMs);
+    }
+}
+
+void BorrarFila(dao::Recordset& rs) {
+    try {
+        rs.Delete();
+    } catch (const dao::Error& error) {
+        if (error.number() != dao::err::RowDeleted) {
+            throw;
+        }
+    }
+}
+
 }  // namespace
 
 std::span<const PasoHistorico> PasosHistorico() {
@@ -78,22 +114,33 @@ platform::DateTime FechaCorte(bool hoy, const platform::DateTime& ahora,
     return hoy ? dia : dia.addDays(-diasHistorico);
 }
 
-std::string TextoConsulta(const PasoHistorico& paso, const platform::DateTime& corte) {
-    const std::string tabla(paso.tabla);
+std::string CondicionDeFechas(const PasoHistorico& paso, const platform::DateTime& corte) {
     if (paso.columnaFecha.empty()) {
-        return "SELECT * FROM " + tabla;
+        return {};
     }
     const std::string columna(paso.columnaFecha);
     const char* mayorIgual = paso.operadoresPegados ? ">= #" : " >= #";
     const char* menorIgual = paso.operadoresPegados ? "<= #" : " <= #";
-    return "SELECT * FROM " + tabla + " WHERE " + columna + mayorIgual +
-           FechaLiteral(kPrimeraFecha) + "# AND " + columna + menorIgual + FechaLiteral(corte) +
-           "# ORDER BY " + columna;
+    return " WHERE " + columna + mayorIgual + FechaLiteral(kPrimeraFecha) + "# AND " + columna +
+           menorIgual + FechaLiteral(corte) + "#";
+}
+
+std::string TextoConsulta(const PasoHistorico& paso, const platform::DateTime& corte) {
+    const std::string consulta = "SELECT * FROM " + std::string(paso.tabla);
+    if (paso.columnaFecha.empty()) {
+        return consulta;
+    }
+    return consulta + CondicionDeFechas(paso, corte) + " ORDER BY " +
+           std::string(paso.columnaFecha);
 }
 
 PasoEnCurso::PasoEnCurso(dao::Database& host, const PasoHistorico& paso,
                          const platform::DateTime& corte, EstadoCorrida& corrida)
-    : host_(host), paso_(paso), corrida_(corrida), consulta_(TextoConsulta(paso, corte)) {}
+    : host_(host),
+      paso_(paso),
+      corrida_(corrida),
+      consulta_(TextoConsulta(paso, corte)),
+      condicion_(CondicionDeFechas(paso, corte)) {}
 
 void PasoEnCurso::Copiar() {
     dao::Recordset rs = host_.OpenRecordset(consulta_);
@@ -155,38 +202,67 @@ void PasoEnCurso::CopiarClientes(dao::Recordset& rs) {
 void PasoEnCurso::RegistrarYBorrar() {
     platform::TextFileWriter registro(RutaRegistro(), platform::TextFileWriter::Mode::Append);
     registro.WriteLine(consulta_);
-    dao::Recordset rs = host_.OpenRecordset(consulta_);
-    const std::int32_t filas = ContarFilas(rs);
-    if (filas > 0) {
-        registro.WriteLine("número de registros:" + platform::FormatNumber(filas, "000000"));
-        if (clientesOmitidos_) {
-            registro.WriteLine("tabla cliente no copiada: ningún mes archivado en esta ejecución");
-        }
-        if (!EsClientes() && !fallo_) {
-            BorrarCopiados(rs);
-        }
+    // The deletion holds the host's write lock from before the second query
+    // on, so that what the query selects cannot change until it is done.
+    const bool borrar = !EsClientes() && !fallo_ && !copiados_.empty();
+    if (borrar) {
+        EmpezarTransaccion(host_);
     }
-    rs.Close();
+    try {
+        dao::Recordset rs = host_.OpenRecordset(consulta_);
+        const std::int32_t filas = ContarFilas(rs);
+        if (filas > 0) {
+            registro.WriteLine("número de registros:" + platform::FormatNumber(filas, "000000"));
+            if (clientesOmitidos_) {
+                registro.WriteLine(
+                    "tabla cliente no copiada: ningún mes archivado en esta ejecución");
+            }
+            if (borrar) {
+                BorrarCopiados(rs);
+            }
+        }
+        rs.Close();
+        if (borrar) {
+            host_.CommitTrans();
+        }
+    } catch (...) {
+        if (borrar) {
+            host_.Rollback();
+        }
+        throw;
+    }
     registro.Close();
 }
 
-// Deletes the rows this step copied, and only those, in one transaction:
-// either all of them leave the host or none does. Rows of the result set
-// that were not copied arrived after the copy and stay.
+// Deletes the rows this step copied, and only those. When the query selects
+// exactly the copied rows (the usual case) one statement on the date window
+// deletes them; otherwise rows arrived after the copy, which stay, or copied
+// rows were deleted by the host meanwhile, and the copied rows are deleted one
+// by one.
 void PasoEnCurso::BorrarCopiados(dao::Recordset& rs) {
     std::sort(copiados_.begin(), copiados_.end());
-    host_.BeginTrans();
-    try {
-        for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
-            if (std::binary_search(copiados_.begin(), copiados_.end(), rs.RowKey())) {
-                rs.Delete();
-            }
-        }
-        host_.CommitTrans();
-    } catch (...) {
-        host_.Rollback();
-        throw;
+    if (SoloCopiadas(rs)) {
+        host_.Execute("DELETE FROM " + std::string(paso_.tabla) + condicion_);
+        return;
     }
+    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
+        if (std::binary_search(copiados_.begin(), copiados_.end(), rs.RowKey())) {
+            BorrarFila(rs);
+        }
+    }
+}
+
+// True when the rows of the result set are the copied rows (keys sorted).
+bool PasoEnCurso::SoloCopiadas(dao::Recordset& rs) const {
+    if (rs.RecordCount() != static_cast<long>(copiados_.size())) {
+        return false;
+    }
+    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
+        if (!std::binary_search(copiados_.begin(), copiados_.end(), rs.RowKey())) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::int16_t ProcesarHistorico(bool hoy) {
@@ -222,7 +298,11 @@ std::int16_t ProcesarHistorico(bool hoy) {
         resultado = 1;
     }
     Repintar(ultimoPaso);
-    host.Close();
+    try {
+        host.Close();
+    } catch (const dao::Error&) {
+        resultado = 1;
+    }
     return resultado;
 }
 

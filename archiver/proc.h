@@ -40,10 +40,10 @@ struct EstadoCorrida {
 };
 
 // One step on the open host database, in two halves: Copiar selects the rows
-// and copies each month group into its archive; RegistrarYBorrar writes the
-// run log lines and then, when every copy succeeded, deletes exactly the rows
-// that were copied, in one transaction. Rows the host adds between the two
-// halves stay for the next run.
+// and copies each month group into its archive, each group committed there;
+// RegistrarYBorrar writes the run log lines and then, when every copy
+// succeeded, deletes exactly the rows that were copied, in one transaction.
+// Rows the host adds between the two halves stay for the next run.
 class PasoEnCurso {
   public:
     PasoEnCurso(dao::Database& host, const PasoHistorico& paso, const platform::DateTime& corte,
@@ -63,11 +63,13 @@ class PasoEnCurso {
     std::vector<Grupo> FormarGrupos(dao::Recordset& rs);
     void CopiarClientes(dao::Recordset& rs);
     void BorrarCopiados(dao::Recordset& rs);
+    bool SoloCopiadas(dao::Recordset& rs) const;
 
     dao::Database& host_;
     const PasoHistorico& paso_;
     EstadoCorrida& corrida_;
     std::string consulta_;
+    std::string condicion_;  // the date window, " WHERE ..."
     std::vector<std::int64_t> copiados_;
     bool fallo_ = false;
     bool clientesOmitidos_ = false;

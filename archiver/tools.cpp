@@ -34,7 +34,8 @@ Entradas LeerPares(platform::SequentialInput& entrada) {
     std::size_t n = 0;
     while (!entrada.AtEnd()) {
         if (n >= kEntradasMaximas) {
-            throw ErrorArchivador(9, "the host configuration holds more than 151 pairs");
+            throw ErrorArchivador(kErrorFueraDeRango,
+                                  "the host configuration holds more than 151 pairs");
         }
         entradas[n] = entrada.Next();
         entrada.Next();

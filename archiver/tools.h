@@ -26,7 +26,12 @@ class ErrorArchivador : public std::runtime_error {
     int number_;
 };
 
-// The program's own error number for a run mode it does not know.
+// Error numbers of the start-up failures: the run-time errors the original
+// language raises for them, and the program's own number for a run mode it
+// does not know.
+inline constexpr int kErrorFueraDeRango = 9;    // more configuration pairs than entries
+inline constexpr int kErrorNombreFichero = 52;  // a database path without a folder
+inline constexpr int kErrorFinDeFichero = 62;   // a hand-off file cut short
 inline constexpr int kErrorModoDesconocido = 1000;
 
 // A modal message with the critical-error icon and the program's title.

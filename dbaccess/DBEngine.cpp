@@ -133,7 +133,7 @@ Database DBEngine::CreateDatabase(const std::string& given, std::string_view loc
     }
     const auto parent = std::filesystem::path(path).parent_path();
     if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) {
-        throw Error::Of(3044, parent.string());
+        throw Error::Of(err::InvalidPath, parent.string());
     }
     auto conn =
         std::make_unique<sqlite::Connection>(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);

@@ -235,6 +235,15 @@ void Database::Impl::ForgetSchema() {
     tables.clear();
 }
 
+void Database::Impl::ForgetReadRows() {
+    for (auto* rs : recordsets) {
+        rs->loaded = false;
+        rs->readVersion = 0;
+        rs->cacheRows.clear();
+        rs->cacheState.clear();
+    }
+}
+
 void Database::Impl::AcquireWriteLock() {
     CheckOpen();
     if (lockHolders == 0 && transactionDepth == 0) {
@@ -253,6 +262,7 @@ void Database::Impl::ReleaseWriteLock() {
             conn->Run("COMMIT");
         } catch (...) {
             sqlite3_exec(conn->get(), "ROLLBACK", nullptr, nullptr, nullptr);
+            ForgetReadRows();
             throw;
         }
     }
@@ -388,19 +398,23 @@ namespace {
 void EndTransaction(Database::Impl& impl, bool commit) {
     impl.CheckOpen();
     if (impl.transactionDepth == 0) {
-        throw Error::Of(3034);
+        throw Error::Of(err::NoTransaction);
     }
     --impl.transactionDepth;
     if (impl.transactionDepth > 0) {
         const std::string name = "trans" + std::to_string(impl.transactionDepth);
         if (!commit) {
             impl.conn->Exec("ROLLBACK TO " + name);
+            impl.ForgetReadRows();
         }
         impl.conn->Exec("RELEASE " + name);
         return;
     }
     impl.conn->Exec(commit ? "COMMIT" : "ROLLBACK");
     impl.ForgetSchema();
+    if (!commit) {
+        impl.ForgetReadRows();
+    }
     if (impl.lockHolders > 0) {
         // A recordset still in Edit keeps the lock it had before.
         TakeWriteLock(*impl.conn);

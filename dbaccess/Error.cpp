@@ -26,8 +26,9 @@ constexpr Description kDescriptions[] = {
     {err::DuplicateKey,
      "The changes you requested to the table were not successful because they would create "
      "duplicate values in the index, primary key, or relationship."},
-    {3034, "You tried to commit or rollback a transaction without first beginning a transaction."},
-    {3044, "'%s' is not a valid path."},
+    {err::NoTransaction,
+     "You tried to commit or rollback a transaction without first beginning a transaction."},
+    {err::InvalidPath, "'%s' is not a valid path."},
     {err::CannotOpen,
      "The database engine cannot open the file '%s'. It is already opened "
      "exclusively by another user, or you need permission to view its data."},

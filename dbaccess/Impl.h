@@ -37,6 +37,9 @@ struct Database::Impl {
     // The columns of a table as declared; 3078 when there is none.
     std::shared_ptr<const TableInfo> Table(std::string_view name);
     void ForgetSchema();
+    // After a rollback the rows the recordsets hold may show what is no
+    // longer stored: they are read again.
+    void ForgetReadRows();
 
     // The database's write lock, taken at once or 3260.
     void AcquireWriteLock();

@@ -56,12 +56,24 @@ void OpenDynaset(Recordset::Impl& rs, const jet::Select& sel) {
     const std::string from = " FROM " + QuoteName(table.name);
     rs.fetchSql = "SELECT " + ColumnList(rs) + from + " WHERE rowid = ?";
     rs.orderBy = sel.orderBy;
-    const std::string keySql = "SELECT rowid" + from +
-                               (sel.where.empty() ? "" : " WHERE " + sel.where) +
+    // A look-up (a condition, no order) brings the columns along, so that
+    // the first row, where the recordset opens, needs no read of its own. A
+    // whole table, or an ordered selection that an index can give by key
+    // alone, gives its keys only.
+    const bool withRows = !sel.where.empty() && sel.orderBy.empty();
+    const std::string keySql = "SELECT rowid" + (withRows ? ", " + ColumnList(rs) : std::string()) +
+                               from + (sel.where.empty() ? std::string() : " WHERE " + sel.where) +
                                KeyOrder(sel.orderBy);
     sqlite::StatementUse q(rs.db->conn->Cached(keySql));
     BindAll(*q, sel.whole.params);
     while (q->Step()) {
+        if (withRows && rs.keys.empty()) {
+            rs.current.resize(rs.columns.size());
+            for (std::size_t i = 0; i < rs.columns.size(); ++i) {
+                rs.current[i] = ReadColumn(q->get(), static_cast<int>(i + 1), &rs.columns[i]);
+            }
+            rs.readVersion = rs.db->conn->DataVersion();
+        }
         rs.keys.push_back(q->ColumnInt64(0));
     }
     rs.deleted.assign(rs.keys.size(), false);
@@ -313,7 +325,9 @@ Recordset Database::OpenRecordset(std::string_view sql, const std::vector<Value>
     impl_->recordsets.push_back(rs.get());
     rs->live = static_cast<long>(rs->Size());
     if (rs->live > 0) {
+        const bool firstRead = !rs->current.empty();
         rs->GoTo(0);
+        rs->loaded = firstRead;
     }
     return Recordset(std::move(rs));
 }
@@ -428,9 +442,14 @@ void Recordset::FindFirst(std::string_view criterion, const std::vector<Value>& 
         const jet::Translation t = jet::TranslateExpression(criterion, params, true);
         // The row's columns come with its key, so that the found row needs
         // no second read.
+        // Key order never changes, so the first row of the opened part that
+        // the query gives is the one; a sorted recordset keeps the order its
+        // rows had at open while their values may have changed since, so
+        // there every match is weighed by its position.
+        const bool inKeyOrder = rs.orderBy.empty();
         const std::string sql = "SELECT rowid, " + ColumnList(rs) + " FROM " +
                                 QuoteName(rs.table->name) + " WHERE (" + t.sql + ")" +
-                                KeyOrder(rs.orderBy);
+                                (inKeyOrder ? KeyOrder({}) : std::string());
         if (rs.positionOf.size() != rs.keys.size()) {
             rs.positionOf.clear();
             rs.positionOf.reserve(rs.keys.size());
@@ -440,15 +459,14 @@ void Recordset::FindFirst(std::string_view criterion, const std::vector<Value>& 
         }
         sqlite::StatementUse q(rs.db->conn->Cached(sql));
         BindAll(*q, t.params);
-        // Rows come in the recordset's order; rows added through it (after
-        // the ones read at open) can come before their place, so the best of
-        // them is kept until a row of the opened part turns up.
+        // The best position met so far is kept; in key order the first row
+        // of the opened part ends the search with its values read.
         while (q->Step()) {
             const auto it = rs.positionOf.find(q->ColumnInt64(0));
             if (it == rs.positionOf.end() || rs.deleted[it->second]) {
                 continue;
             }
-            if (it->second < rs.openedKeys) {
+            if (inKeyOrder && it->second < rs.openedKeys) {
                 found = it->second;
                 row.resize(rs.columns.size());
                 for (std::size_t i = 0; i < rs.columns.size(); ++i) {
@@ -461,11 +479,12 @@ void Recordset::FindFirst(std::string_view criterion, const std::vector<Value>& 
         }
     } else if (!rs.rows.empty()) {
         // A snapshot's rows are tested one by one against the criterion, the
-        // row's values standing in for its columns.
+        // row's values standing in for its columns; texts compare letter
+        // case aside, as the table's text columns do.
         std::string select;
         for (std::size_t i = 0; i < rs.columns.size(); ++i) {
-            select +=
-                (i ? ", ?" : "SELECT ?") + std::string(" AS ") + QuoteName(rs.columns[i].name);
+            select += (i ? ", ?" : "SELECT ?") + std::string(" COLLATE NOCASE AS ") +
+                      QuoteName(rs.columns[i].name);
         }
         const jet::Translation t = jet::TranslateExpression(criterion, params, true);
         sqlite::StatementUse q(
@@ -612,10 +631,14 @@ void Recordset::AddNew() {
 
 namespace {
 
+// The columns to write: those set, and in an edited row only those whose
+// value differs from the stored one (writing the same value again changes
+// nothing but costs the write).
 std::vector<std::size_t> DirtyColumns(const Recordset::Impl& rs) {
     std::vector<std::size_t> out;
+    const bool edited = rs.mode == Recordset::EditMode::Edit;
     for (std::size_t i = 0; i < rs.dirty.size(); ++i) {
-        if (rs.dirty[i]) {
+        if (rs.dirty[i] && !(edited && rs.buffer[i] == rs.current[i])) {
             out.push_back(i);
         }
     }
@@ -680,7 +703,17 @@ void Recordset::Update() {
     const std::vector<std::size_t> cols = DirtyColumns(rs);
     if (rs.mode == EditMode::Edit) {
         SaveEdited(rs, cols);
-        rs.loaded = false;
+        // The saved values are the row as stored now, when every column has
+        // a known type (values of unknown type read back as SQLite gives them).
+        const bool typed = std::all_of(rs.columns.begin(), rs.columns.end(),
+                                       [](const Column& c) { return c.typed; });
+        if (typed) {
+            rs.current = std::move(rs.buffer);
+        }
+        rs.loaded = typed;
+        rs.Leave();
+        rs.readVersion = rs.db->conn->DataVersion();
+        return;
     } else {
         const std::int64_t key = SaveAdded(rs, cols);
         rs.keys.push_back(key);

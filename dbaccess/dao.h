@@ -28,7 +28,9 @@
 // lock (BEGIN IMMEDIATE, never waiting: 3260 at once while another
 // connection holds it); Update, CancelUpdate, a move or Close release it and
 // commit. Inside BeginTrans ... CommitTrans the lock is held from BeginTrans
-// and nothing commits by itself.
+// and nothing commits by itself. Edit raises 3197 when the row's stored
+// values changed since the recordset read it (the new values are then
+// shown, and a second Edit works). Readers never wait for the writer.
 
 #include <cstdint>
 #include <memory>
@@ -72,6 +74,8 @@ inline constexpr int InvalidArgument = 3001;
 inline constexpr int CannotOpen = 3051;
 inline constexpr int DiskFull = 3026;
 inline constexpr int EngineError = 3000;
+inline constexpr int NoTransaction = 3034;  // CommitTrans or Rollback without BeginTrans
+inline constexpr int InvalidPath = 3044;
 inline constexpr int InvalidUseOfNull = 94;
 }  // namespace err
 

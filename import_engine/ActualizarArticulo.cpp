@@ -413,6 +413,19 @@ void ReubicarPlu(dao::Database& db, const RegistroArticulo& a, const Trabajo& t)
     otro.Update();
 }
 
+// The cache answers with the code itself or -1: a negative code it holds is an
+// existing item too, not one more new row. For -1 itself that answer says
+// nothing, so the entries are looked at.
+bool EsArticuloConocido(const VarPublics& estado, std::int32_t codigo) {
+    if (codigo != -1) {
+        return ExisteCodigo(codigo) != -1;
+    }
+    const auto validos = std::min(static_cast<std::size_t>(std::max(estado.NumCodigos, 0)),
+                                  estado.CodigosArticulo.size());
+    const auto fin = estado.CodigosArticulo.begin() + static_cast<std::ptrdiff_t>(validos);
+    return std::find(estado.CodigosArticulo.begin(), fin, -1) != fin;
+}
+
 // Steps from the rejection rules to the result code of the two branches.
 std::int16_t ValidarYGrabar(dao::Database& db, dao::Recordset& rsArt, VarPublics& estado,
                             RegistroArticulo& articulo, Trabajo& t) {
@@ -429,9 +442,7 @@ std::int16_t ValidarYGrabar(dao::Database& db, dao::Recordset& rsArt, VarPublics
     if (t.Hiper && articulo.Plu != 0) {
         ReubicarPlu(db, articulo, t);
     }
-    // The cache answers with the code itself or -1: a negative code it holds
-    // (other than -1) is an existing item too, not one more new row.
-    const Rechazo rechazo = ExisteCodigo(articulo.Codigo) != -1
+    const Rechazo rechazo = EsArticuloConocido(estado, articulo.Codigo)
                                 ? actualizacion::ActualizarExistente(db, rsArt, t)
                                 : actualizacion::AltaArticulo(db, rsArt, t, true);
     if (rechazo) {

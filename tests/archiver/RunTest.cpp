@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
+#include <thread>
 
 #include "archiver/frmProc.h"
 #include "archiver/proc.h"
@@ -65,6 +68,10 @@ TEST_F(RunTest, RunLogHoldsEachQueryAndTheCountOfWhatItSelects) {
                      "SELECT * FROM GTVacuno WHERE FECHA>= #01/01/2000# AND FECHA<= #03/10/2024# "
                      "ORDER BY FECHA",
                      "número de registros:000001"}));
+    // Single-byte code page, CR LF line ends.
+    EXPECT_NE(testsupport::readBytes(programDir / "registro.txt")
+                  .find("ORDER BY D_FECHA\r\nn\xFAmero de registros:000002\r\nSELECT"),
+              std::string::npos);
     EXPECT_EQ(shown, (std::vector<int>{0, 0, 3, 4, 5, 6, 7, 8, 10, 11, 11}));
     EXPECT_EQ(max, 11);
     EXPECT_TRUE(HostColumn("GTVacuno", "Ficha").empty());
@@ -193,6 +200,15 @@ TEST_F(RunTest, FailedCopyKeepsTheWholeStepWhileLaterStepsRun) {
     EXPECT_EQ(shown.back(), 10);
 }
 
+TEST(ArchiveSteps, ProgressLine) {
+    EXPECT_EQ(archiver::LineaDeProgreso({0, 10, 5}),
+              "TrezzoVesk [###############...............] 5/10");
+    EXPECT_EQ(archiver::LineaDeProgreso({0, 11, 11}),
+              "TrezzoVesk [##############################] 11/11");
+    EXPECT_EQ(archiver::LineaDeProgreso({0, 10, 0}),
+              "TrezzoVesk [..............................] 0/10");
+}
+
 TEST(ArchiveSteps, CutOffAndQueries) {
     const platform::DateTime now = Date(2024, 3, 10, 15, 30, 0);
     EXPECT_EQ(archiver::FechaCorte(true, now, 7), Date(2024, 3, 10));
@@ -207,31 +223,86 @@ TEST(ArchiveSteps, CutOffAndQueries) {
               "BY FECHA");
 }
 
-// Rows the host writes while a step runs are selected by the second query
-// only: they are counted but stay in the host for the next run.
-TEST_F(RunTest, RowsArrivingDuringAStepStayInTheHost) {
-    archiver::Var& v = archiver::Variables();
-    v.RutaBD = hostPath.string();
-    v.DirBD = hostDir.string();
-    v.CarpetaPrograma = programDir;
-    std::filesystem::create_directory(hostDir / "S");
-    Insert("tickets", {{"NUME", "L1"}, {"D_FECHA", Date(2023, 1, 1)}});
-    Insert("tickets", {{"NUME", "L2"}, {"D_FECHA", Date(2023, 2, 1)}});
-    const auto steps = archiver::PasosHistorico();
-    const auto tickets = std::find_if(steps.begin(), steps.end(),
-                                      [](const auto& s) { return s.tabla == "tickets"; });
-    dao::Database host = archiver::Motor().OpenDatabase(hostPath.string());
+// A step on its own: the test acts on the host between the copy and the
+// deletion, as the host application may do while the archiver runs.
+class StepTest : public RunTest {
+  protected:
+    void SetUp() override {
+        RunTest::SetUp();
+        archiver::Var& v = archiver::Variables();
+        v.RutaBD = hostPath.string();
+        v.DirBD = hostDir.string();
+        v.CarpetaPrograma = programDir;
+        std::filesystem::create_directory(hostDir / "S");
+        Insert("tickets", {{"NUME", "L1"}, {"D_FECHA", Date(2023, 1, 1)}});
+        Insert("tickets", {{"NUME", "L2"}, {"D_FECHA", Date(2023, 2, 1)}});
+        const auto steps = archiver::PasosHistorico();
+        tickets = &*std::find_if(steps.begin(), steps.end(),
+                                 [](const auto& s) { return s.tabla == "tickets"; });
+        host = archiver::Motor().OpenDatabase(hostPath.string());
+    }
+    void TearDown() override {
+        host.Close();
+        RunTest::TearDown();
+    }
+
+    const archiver::PasoHistorico* tickets = nullptr;
+    dao::Database host;
     archiver::EstadoCorrida run;
+};
+
+// Rows the host writes while a step runs are selected by the second query
+// only: they are counted but stay in the host for the next run. A copied row
+// the host deleted meanwhile is simply gone.
+TEST_F(StepTest, RowsArrivingDuringAStepStayInTheHost) {
+    Insert("tickets", {{"NUME", "L3"}, {"D_FECHA", Date(2023, 2, 3)}});
     archiver::PasoEnCurso step(host, *tickets, Date(2024, 3, 10), run);
     step.Copiar();
     Insert("tickets", {{"NUME", "L0"}, {"D_FECHA", Date(2022, 12, 1)}});
-    Insert("tickets", {{"NUME", "L3"}, {"D_FECHA", Date(2023, 2, 2)}});
+    Insert("tickets", {{"NUME", "L4"}, {"D_FECHA", Date(2023, 2, 2)}});
+    {
+        dao::DBEngine engine;
+        dao::Database other = engine.OpenDatabase(hostPath.string());
+        other.Execute("DELETE FROM tickets WHERE NUME = 'L3'");
+    }
     step.RegistrarYBorrar();
-    host.Close();
-    EXPECT_EQ(HostColumn("tickets", "NUME"), (Names{"L0", "L3"}));
-    EXPECT_EQ(Column(Archive("202302"), "tickets", "NUME"), Names{"L2"});
+    EXPECT_EQ(HostColumn("tickets", "NUME"), (Names{"L0", "L4"}));
+    EXPECT_EQ(Column(Archive("202301"), "tickets", "NUME"), Names{"L1"});
+    EXPECT_EQ(Column(Archive("202302"), "tickets", "NUME"), (Names{"L2", "L3"}));
     EXPECT_EQ(RunLog().back(), "número de registros:000004");
     EXPECT_EQ(run.ultimoGrupo, "202302");
+}
+
+// An error in the run (here the run log cannot be written) stops it at once:
+// the current step deletes nothing, later steps do not run.
+TEST_F(StepTest, AnErrorStopsTheRunKeepingTheCurrentStepsRows) {
+    Insert("cabecera", {{"NUME", "T1"}, {"D_FECHA", Date(2023, 5, 1)}});
+    std::filesystem::create_directory(programDir / "registro.txt");
+    EXPECT_EQ(archiver::ProcesarHistorico(true), 1);
+    EXPECT_EQ(HostColumn("cabecera", "NUME"), Names{"T1"});
+    EXPECT_EQ(HostColumn("tickets", "NUME"), (Names{"L1", "L2"}));
+    EXPECT_FALSE(std::filesystem::exists(Archive("202301")));
+    EXPECT_EQ(shown, (std::vector<int>{0, 10}));
+}
+
+// The deletion waits while the host application holds the database's write
+// lock for one of its own writes.
+TEST_F(StepTest, DeletionWaitsForTheHostsWriteLock) {
+    archiver::PasoEnCurso step(host, *tickets, Date(2024, 3, 10), run);
+    step.Copiar();
+    std::promise<void> locked;
+    std::thread writer([&] {
+        dao::DBEngine engine;
+        dao::Database other = engine.OpenDatabase(hostPath.string());
+        other.BeginTrans();
+        locked.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        other.CommitTrans();
+    });
+    locked.get_future().wait();
+    EXPECT_NO_THROW(step.RegistrarYBorrar());
+    writer.join();
+    EXPECT_TRUE(HostColumn("tickets", "NUME").empty());
 }
 
 }  // namespace

@@ -95,6 +95,8 @@ TEST_F(RecordsetTest, EditUpdateAndCancelUpdate) {
               Value("changed"));
     EXPECT_EQ(ErrorOf([&] { rs.Fields("des_plu1") = "x"; }), dao::err::UpdateWithoutEdit);
     EXPECT_EQ(ErrorOf([&] { rs.Update(); }), dao::err::UpdateWithoutEdit);
+    Other().Execute("update articulo set borrado = true where codigo = 10");
+    EXPECT_EQ(ErrorOf([&] { rs.Edit(); }), dao::err::DataChanged);  // the saved row changed since
 }
 
 TEST_F(RecordsetTest, AddedRowsJoinAtTheEndAndTheCurrentRowStays) {
@@ -201,6 +203,10 @@ TEST_F(RecordsetTest, FindFirstTakesTheFirstMatchInRecordsetOrder) {
         EXPECT_EQ(rs.NoMatch(), !f.found);
         EXPECT_EQ(rs.Get("des_plu1"), Value(f.des));
     }
+    // The order is the one the rows had at open, whatever their values became.
+    Other().Execute("update articulo set des_plu1 = 'a' where codigo = 30");
+    rs.FindFirst("borrado=false");
+    EXPECT_EQ(rs.Get("codigo"), Value(30));
     EXPECT_EQ(ErrorOf([&] { rs.FindFirst("codigo = = 1"); }), dao::err::SyntaxError);
     EXPECT_EQ(ErrorOf([&] { rs.FindFirst("cod_cli = "); }), dao::err::SyntaxError);
 }
@@ -217,6 +223,11 @@ TEST_F(RecordsetTest, AggregatesAndDistinctAreReadOnlySnapshots) {
     EXPECT_FALSE(d.NoMatch());
     EXPECT_EQ(d.Get(1), Value(20));
     EXPECT_EQ(ErrorOf([&] { d.AddNew(); }), dao::err::NotUpdatable);
+    // Texts compare letter case aside, as in a dynaset.
+    dao::Recordset texts = db.OpenRecordset("select distinct(des_plu1) from articulo");
+    texts.FindFirst("des_plu1 = 'ITEM 20'");
+    EXPECT_FALSE(texts.NoMatch());
+    EXPECT_EQ(texts.Get(0), Value("item 20"));
 }
 
 TEST_F(RecordsetTest, ClosedObjectsRefuseEveryUse) {

@@ -469,10 +469,17 @@ TEST_F(ActualizarArticuloTest, ModoTestCreaLaFamiliaDelMostradorConElIndiceSigui
 }
 
 TEST_F(ActualizarArticuloTest, UnCodigoNegativoRepetidoNoDuplicaElArticulo) {
-    const Linea linea = Con(LineaBase(), {{"COD", "-5"}});
-    ASSERT_EQ(Importar(linea), engine::resCambio);
-    EXPECT_EQ(Importar(linea), engine::resSinModificacion);
-    EXPECT_EQ(Contar("select * from articulo where codigo=?", {-5}), 1);
+    // -1 is also the item-code cache's answer for an unknown code.
+    for (const std::int32_t codigo : {-5, -1}) {
+        const Linea linea = Con(LineaBase(), {{"COD", std::to_string(codigo)}});
+        ASSERT_EQ(Importar(linea), engine::resCambio) << codigo;
+        EXPECT_EQ(Importar(linea), engine::resSinModificacion) << codigo;
+        EXPECT_EQ(Contar("select * from articulo where codigo=?", {codigo}), 1) << codigo;
+    }
+    // Known from the table as well, after the caches are loaded again.
+    Estado().CachesCargadas = false;
+    EXPECT_EQ(Importar(Con(LineaBase(), {{"COD", "-1"}})), engine::resSinModificacion);
+    EXPECT_EQ(Contar("select * from articulo where codigo=?", {-1}), 1);
 }
 
 TEST_F(ActualizarArticuloTest, UnCodigoNuevoRepetidoEnElFicheroActualizaLaSegundaVez) {

@@ -274,20 +274,25 @@ std::int16_t CopiarRegistros(const std::string& archivo, const std::string& nomb
     dao::Database db = Motor().OpenDatabase(ruta);
     // One transaction for the whole group, for speed. A failing row ends the
     // group: what was added before it is still committed.
+    // An archive locked by another program fails the copy like a bad row.
     std::int16_t resultado = 0;
-    db.BeginTrans();
+    bool enTransaccion = false;
     try {
+        db.BeginTrans();
+        enTransaccion = true;
         AgregarFilas(db, nombreTabla, registros, primero, ultimo);
     } catch (const std::exception&) {
         resultado = 1;
     }
-    try {
-        db.CommitTrans();
-    } catch (const dao::Error&) {
-        // Nothing of the group reached the archive: the caller must not
-        // delete these rows from the host.
-        Omitiendo([&] { db.Rollback(); });
-        resultado = 1;
+    if (enTransaccion) {
+        try {
+            db.CommitTrans();
+        } catch (const dao::Error&) {
+            // Nothing of the group reached the archive: the caller must not
+            // delete these rows from the host.
+            Omitiendo([&] { db.Rollback(); });
+            resultado = 1;
+        }
     }
     db.Close();
     return resultado;

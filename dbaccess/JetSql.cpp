@@ -290,7 +290,9 @@ class Emitter {
             Put(upper);
             return i;
         }
-        if (i + 1 < end && IsOp(t_, i + 1, "(")) {
+        // "insert into t (a, b)": the table's name, not a call.
+        const bool tableOfInsert = i > 0 && IsWord(t_, i - 1, "INTO");
+        if (!tableOfInsert && i + 1 < end && IsOp(t_, i + 1, "(")) {
             return EmitFunction(i, end);
         }
         const std::string& name = t_[i].text;

@@ -442,9 +442,14 @@ void Recordset::FindFirst(std::string_view criterion, const std::vector<Value>& 
         const jet::Translation t = jet::TranslateExpression(criterion, params, true);
         // The row's columns come with its key, so that the found row needs
         // no second read.
+        // Key order never changes, so the first row of the opened part that
+        // the query gives is the one; a sorted recordset keeps the order its
+        // rows had at open while their values may have changed since, so
+        // there every match is weighed by its position.
+        const bool inKeyOrder = rs.orderBy.empty();
         const std::string sql = "SELECT rowid, " + ColumnList(rs) + " FROM " +
                                 QuoteName(rs.table->name) + " WHERE (" + t.sql + ")" +
-                                KeyOrder(rs.orderBy);
+                                (inKeyOrder ? KeyOrder({}) : std::string());
         if (rs.positionOf.size() != rs.keys.size()) {
             rs.positionOf.clear();
             rs.positionOf.reserve(rs.keys.size());
@@ -454,15 +459,14 @@ void Recordset::FindFirst(std::string_view criterion, const std::vector<Value>& 
         }
         sqlite::StatementUse q(rs.db->conn->Cached(sql));
         BindAll(*q, t.params);
-        // Rows come in the recordset's order; rows added through it (after
-        // the ones read at open) can come before their place, so the best of
-        // them is kept until a row of the opened part turns up.
+        // The best position met so far is kept; in key order the first row
+        // of the opened part ends the search with its values read.
         while (q->Step()) {
             const auto it = rs.positionOf.find(q->ColumnInt64(0));
             if (it == rs.positionOf.end() || rs.deleted[it->second]) {
                 continue;
             }
-            if (it->second < rs.openedKeys) {
+            if (inKeyOrder && it->second < rs.openedKeys) {
                 found = it->second;
                 row.resize(rs.columns.size());
                 for (std::size_t i = 0; i < rs.columns.size(); ++i) {

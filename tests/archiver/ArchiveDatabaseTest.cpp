@@ -110,6 +110,22 @@ TEST_F(ArchiveDatabaseTest, CopyIntoAMissingTableFails) {
     EXPECT_EQ(Copy("202004", "GTVacuno", 0, 0), 1);
 }
 
+// Another program writing to the archive: the group is not copied, and the
+// caller hears it as a failed copy, not as an error that stops the run.
+TEST_F(ArchiveDatabaseTest, CopyIntoALockedArchiveFails) {
+    Insert("tickets", {{"NUME", "L1"}});
+    archiver::CrearBaseHistorico(Archive("202006").string());
+    dao::DBEngine engine;
+    dao::Database other = engine.OpenDatabase(Archive("202006").string());
+    other.BeginTrans();
+    std::int16_t result = 0;
+    EXPECT_NO_THROW(result = Copy("202006", "tickets", 0, 0));
+    EXPECT_EQ(result, 1);
+    other.Rollback();
+    other.Close();
+    EXPECT_TRUE(Column(Archive("202006"), "tickets", "NUME").empty());
+}
+
 TEST_F(ArchiveDatabaseTest, ArchiveThatCannotBeCreatedIsAnErrorForTheCaller) {
     Insert("tickets", {{"NUME", "L1"}});
     std::filesystem::remove(hostDir / "S");

@@ -68,6 +68,10 @@ TEST_F(RunTest, RunLogHoldsEachQueryAndTheCountOfWhatItSelects) {
                      "SELECT * FROM GTVacuno WHERE FECHA>= #01/01/2000# AND FECHA<= #03/10/2024# "
                      "ORDER BY FECHA",
                      "número de registros:000001"}));
+    // Single-byte code page, CR LF line ends.
+    EXPECT_NE(testsupport::readBytes(programDir / "registro.txt")
+                  .find("ORDER BY D_FECHA\r\nn\xFAmero de registros:000002\r\nSELECT"),
+              std::string::npos);
     EXPECT_EQ(shown, (std::vector<int>{0, 0, 3, 4, 5, 6, 7, 8, 10, 11, 11}));
     EXPECT_EQ(max, 11);
     EXPECT_TRUE(HostColumn("GTVacuno", "Ficha").empty());

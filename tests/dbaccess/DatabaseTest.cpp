@@ -104,8 +104,8 @@ TEST_F(DatabaseTest, TableDefinitionsCreateTheDeclaredColumns) {
     EXPECT_EQ(rs.FieldName(2), "HORA");
 }
 
-TEST_F(DatabaseTest, ExecuteDeletesRows) {
-    CreateTable("Cliente", {{"cod_cli", FieldType::Double}});
+TEST_F(DatabaseTest, ExecuteDeletesAndAddsRows) {
+    CreateTable("Cliente", {{"cod_cli", FieldType::Double}, {"nom_cli", FieldType::Text, 10}});
     for (int code : {1, 2, 3}) {
         AddRow("cliente", {{"cod_cli", code}});
     }
@@ -113,6 +113,13 @@ TEST_F(DatabaseTest, ExecuteDeletesRows) {
     EXPECT_EQ(Count("cliente"), 1);
     db.Execute("DELETE * FROM cliente");
     EXPECT_EQ(Count("cliente"), 0);
+    db.Execute("insert into Cliente (cod_cli, nom_cli) values (7, 'siete')");
+    db.Execute("INSERT INTO cliente(cod_cli) VALUES (?)", {Value(8)});
+    EXPECT_EQ(Count("cliente"), 2);
+    EXPECT_EQ(db.OpenRecordset("select nom_cli from cliente where cod_cli = 7").Get(0),
+              Value("siete"));
+    EXPECT_EQ(ErrorOf([&] { db.Execute("insert into cliente (cod_cli) values (iif(1, 2, 3))"); }),
+              dao::err::UndefinedFunction);
     EXPECT_EQ(ErrorOf([&] { db.Execute("drop table cliente"); }), dao::err::SyntaxError);
 }
 

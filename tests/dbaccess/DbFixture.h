@@ -3,11 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "dbaccess/dao.h"
 #include "tests/support/TempDir.h"
+
+namespace dao {
+// Failed checks show values as text rather than as bytes.
+inline void PrintTo(const Value& v, std::ostream* os) {
+    *os << (v.isNull() ? std::string("Null") : "'" + v.asText() + "'");
+}
+}  // namespace dao
 
 namespace dbtest {
 

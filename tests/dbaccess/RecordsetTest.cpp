@@ -203,6 +203,10 @@ TEST_F(RecordsetTest, FindFirstTakesTheFirstMatchInRecordsetOrder) {
         EXPECT_EQ(rs.NoMatch(), !f.found);
         EXPECT_EQ(rs.Get("des_plu1"), Value(f.des));
     }
+    // The order is the one the rows had at open, whatever their values became.
+    Other().Execute("update articulo set des_plu1 = 'a' where codigo = 30");
+    rs.FindFirst("borrado=false");
+    EXPECT_EQ(rs.Get("codigo"), Value(30));
     EXPECT_EQ(ErrorOf([&] { rs.FindFirst("codigo = = 1"); }), dao::err::SyntaxError);
     EXPECT_EQ(ErrorOf([&] { rs.FindFirst("cod_cli = "); }), dao::err::SyntaxError);
 }

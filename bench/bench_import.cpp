@@ -73,12 +73,13 @@ class Banco {
     Banco(const Banco&) = delete;
     Banco& operator=(const Banco&) = delete;
 
-    // An item file of `lineas` price changes of existing items.
-    void Entrada(int lineas, int articulos, int ronda) const {
+    // An item file of `lineas` price changes of the existing items 1 to
+    // `distintos`, in turn.
+    void Entrada(int lineas, int distintos, int ronda) const {
         std::ofstream salida(raiz_ / "ficheros" / "articulo.bal", std::ios::binary);
         char linea[64];
         for (int i = 0; i < lineas; ++i) {
-            const int codigo = i % articulos + 1;
+            const int codigo = i % distintos + 1;
             std::snprintf(linea, sizeof linea, "%06d%02d%04d%06dArticulo %-11d\r\n", codigo,
                           codigo % 2 + 1, codigo % 10000, 100 + ronda, codigo);
             salida << linea;
@@ -186,9 +187,10 @@ void BM_EsperasSolas(benchmark::State& state) {
 }
 BENCHMARK(BM_EsperasSolas)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Peak memory of one import of `lineas` lines, in kB.
+// Peak memory of one import of `lineas` lines, in kB. Every file changes the
+// same items, so that only the file's length differs.
 long PicoDeImportacion(Banco& banco, int lineas) {
-    banco.Entrada(lineas, Articulos, lineas);
+    banco.Entrada(lineas, Lineas, lineas);
     ReiniciarPicoMemoria();
     if (!Banco::Importar())
         throw std::runtime_error("the import did not end with status 0");
@@ -205,6 +207,7 @@ int main(int argc, char** argv) {
                 segundosEspera > 0 ? segundosImportacion / segundosEspera : 0.0);
     try {
         Banco banco(Articulos);
+        PicoDeImportacion(banco, Lineas);  // warm-up: the heap of a first run
         const long pico1 = PicoDeImportacion(banco, Lineas);
         const long pico10 = PicoDeImportacion(banco, Lineas * 10);
         std::printf("peak memory: %ld kB for %d lines, %ld kB for %d lines\n", pico1, Lineas,

@@ -479,11 +479,12 @@ void Recordset::FindFirst(std::string_view criterion, const std::vector<Value>& 
         }
     } else if (!rs.rows.empty()) {
         // A snapshot's rows are tested one by one against the criterion, the
-        // row's values standing in for its columns.
+        // row's values standing in for its columns; texts compare letter
+        // case aside, as the table's text columns do.
         std::string select;
         for (std::size_t i = 0; i < rs.columns.size(); ++i) {
-            select +=
-                (i ? ", ?" : "SELECT ?") + std::string(" AS ") + QuoteName(rs.columns[i].name);
+            select += (i ? ", ?" : "SELECT ?") + std::string(" COLLATE NOCASE AS ") +
+                      QuoteName(rs.columns[i].name);
         }
         const jet::Translation t = jet::TranslateExpression(criterion, params, true);
         sqlite::StatementUse q(

@@ -2,6 +2,12 @@
 
 // Thin RAII over the SQLite C API: one class per resource, failures turned
 // into dao::Error with the original engine's numbers.
+//
+// Written here rather than taken from a C++ wrapper package: the layer needs
+// statements that persist per connection, a busy handler that never waits for
+// the write lock but lets readers ride out a moment's journal lock, and one
+// place that maps SQLite's result codes to the engine's error numbers. A
+// wrapper with exceptions of its own would need translating at every call.
 
 #include <sqlite3.h>
 

@@ -223,6 +223,11 @@ TEST_F(RecordsetTest, AggregatesAndDistinctAreReadOnlySnapshots) {
     EXPECT_FALSE(d.NoMatch());
     EXPECT_EQ(d.Get(1), Value(20));
     EXPECT_EQ(ErrorOf([&] { d.AddNew(); }), dao::err::NotUpdatable);
+    // Texts compare letter case aside, as in a dynaset.
+    dao::Recordset texts = db.OpenRecordset("select distinct(des_plu1) from articulo");
+    texts.FindFirst("des_plu1 = 'ITEM 20'");
+    EXPECT_FALSE(texts.NoMatch());
+    EXPECT_EQ(texts.Get(0), Value("item 20"));
 }
 
 TEST_F(RecordsetTest, ClosedObjectsRefuseEveryUse) {

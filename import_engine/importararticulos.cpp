@@ -205,6 +205,7 @@ class Importacion {
     void ProgramarTeclasTec();
     void TerminarPorDatosIncorrectos(FinLinea fin);
     void EscribirResultado(std::string_view linea);
+    void CerrarFicheros();
     void Cerrar() noexcept;
 
     bool EsFicheroTeclas() const {
@@ -231,6 +232,7 @@ void Importacion::Ejecutar() {
         LeerDiseno();
         AbrirFicheros();
         BuclePrincipal();
+        CerrarFicheros();
         Cerrar();
         estado_.EstadoImportacion =
             estado_.CancelacionSolicitada ? EstadoCancelado : EstadoTerminado;
@@ -604,6 +606,14 @@ void Importacion::TerminarPorDatosIncorrectos(FinLinea fin) {
 void Importacion::EscribirResultado(std::string_view linea) {
     if (resultado_)
         resultado_->WriteLine(linea);
+}
+
+// G1. The input and the result file. A result file whose lines cannot be
+// written out is a failure, not a normal end.
+void Importacion::CerrarFicheros() {
+    entrada_.reset();
+    if (resultado_)
+        resultado_->Close();
 }
 
 // G1-G2. Files first, then the recordset and the database; errors of the

@@ -62,12 +62,13 @@ TEST_F(Importacion, MissingLayoutEndsWithTenAndNoResultFile) {
     EXPECT_EQ(Filas("select * from articulo"), 0);
 }
 
-TEST_F(Importacion, FilesOrDatabaseThatCannotBeUsedEndTheRunBeforeAnyLine) {
+TEST_F(Importacion, FilesOrDatabaseThatCannotBeUsedEndTheRun) {
     struct Caso {
         std::string motivo;
         std::function<void()> preparar;
         std::int16_t estado;
         std::string log;
+        long importados = 0;
     };
     const std::vector<Caso> casos{
         {"no database", [this] { Estado().PathBase = (dir / "nada.mdb").string(); }, 11,
@@ -85,6 +86,9 @@ TEST_F(Importacion, FilesOrDatabaseThatCannotBeUsedEndTheRunBeforeAnyLine) {
              Diseno("articulo.bal", {{"COD", 0, 6}});
          },
          18, "Salida por DisenoIncorrecto."},
+        {"result file that cannot be written out",
+         [this] { fs::create_symlink("/dev/full", app / "articulo.log"); }, 18,
+         "Salida por Error. Error:57", 1},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.motivo);
@@ -95,7 +99,8 @@ TEST_F(Importacion, FilesOrDatabaseThatCannotBeUsedEndTheRunBeforeAnyLine) {
         caso.preparar();
         EXPECT_EQ(Importar("articulo.bal"), caso.estado);
         EXPECT_NE(Log().find(caso.log), std::string::npos);
-        EXPECT_EQ(Filas("select * from articulo"), 0);
+        EXPECT_EQ(Filas("select * from articulo"), caso.importados);
+        Ejecutar("delete from articulo");
     }
 }
 

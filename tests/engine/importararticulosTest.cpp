@@ -311,6 +311,19 @@ TEST_F(Importacion, BadLayoutOrDataStopsWithEighteenAndKeepsEarlierLines) {
         EXPECT_EQ(mensajes[0].text, caso.mensaje);
         EXPECT_EQ(mensajes[0].icon, caso.icono);
     }
+    // The stop is told by the status and the result file, not the process log.
+    EXPECT_EQ(Log().find("Salida por"), std::string::npos);
+}
+
+TEST_F(Importacion, ResultFileThatCannotBeWrittenDoesNotReadAsDone) {
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    fs::create_symlink("/dev/full", app / "articulo.log");
+    Diseno("articulo.bal", DisenoBasico);
+    Entrada("articulo.bal", {Linea(101, 1, 101, 100, "A"), Linea(102, 1, 102, 100, "B")});
+    EXPECT_EQ(Importar("articulo.bal"), 11);
+    EXPECT_NE(Log().find("Salida por ErrorResultado. articulo.log"), std::string::npos);
+    EXPECT_EQ(Filas("select * from articulo where borrado=false"), 2);
 }
 
 TEST_F(Importacion, KolvarinMeansNoResultFile) {

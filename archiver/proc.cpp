@@ -44,8 +44,12 @@ std::string FechaLiteral(const platform::DateTime& fecha) {
     return texto;
 }
 
-std::string NombreArchivo(const dao::Value& fecha) {
-    return platform::FormatDate(fecha.asDate(), "yyyymm");
+std::string NombreArchivo(const platform::DateTime& fecha) {
+    return platform::FormatDate(fecha, "yyyymm");
+}
+
+bool MismoMes(const platform::DateTime& a, const platform::DateTime& b) {
+    return a.year == b.year && a.month == b.month;
 }
 
 void Repintar(std::int16_t valor) {
@@ -174,13 +178,18 @@ std::vector<PasoEnCurso::Grupo> PasoEnCurso::FormarGrupos(dao::Recordset& rs) {
     dao::Recordset& fechas = MismasFilas(rs, soloFechas) ? soloFechas : rs;
     std::vector<Grupo> grupos;
     std::int32_t posicion = 0;
+    platform::DateTime anterior;  // date of the row before, whose month names the last group
     for (fechas.MoveFirst(); !fechas.IsEOF(); fechas.MoveNext(), ++posicion) {
-        std::string archivo = NombreArchivo(fechas.Get(columna));
-        if (grupos.empty() || grupos.back().archivo != archivo) {
+        const platform::DateTime fecha = fechas.Get(columna).asDate();
+        if (!grupos.empty() && MismoMes(fecha, anterior)) {
+            grupos.back().ultimo = posicion;
+        } else if (std::string archivo = NombreArchivo(fecha);
+                   grupos.empty() || grupos.back().archivo != archivo) {
             grupos.push_back(Grupo{std::move(archivo), posicion, posicion});
         } else {
             grupos.back().ultimo = posicion;
         }
+        anterior = fecha;
         copiados_.push_back(fechas.RowKey());
     }
     return grupos;

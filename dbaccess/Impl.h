@@ -90,6 +90,10 @@ struct Recordset::Impl {
     // The insert statement of the last row added, with the columns it sets.
     std::string insertSql;
     std::vector<std::size_t> insertColumns;
+    sqlite::Statement* insertStatement =
+        nullptr;                           // insertSql prepared, from the connection's cache
+    unsigned insertGeneration = 0;         // the cache's generation when it was taken
+    std::vector<std::size_t> saveColumns;  // the columns of the row being saved
 
     bool loaded = false;  // `current` holds the stored values of the row at `pos`
     bool gone = false;    // the row at `pos` no longer exists

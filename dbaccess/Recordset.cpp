@@ -634,15 +634,14 @@ namespace {
 // The columns to write: those set, and in an edited row only those whose
 // value differs from the stored one (writing the same value again changes
 // nothing but costs the write).
-std::vector<std::size_t> DirtyColumns(const Recordset::Impl& rs) {
-    std::vector<std::size_t> out;
+void DirtyColumns(const Recordset::Impl& rs, std::vector<std::size_t>& out) {
+    out.clear();
     const bool edited = rs.mode == Recordset::EditMode::Edit;
     for (std::size_t i = 0; i < rs.dirty.size(); ++i) {
         if (rs.dirty[i] && !(edited && rs.buffer[i] == rs.current[i])) {
             out.push_back(i);
         }
     }
-    return out;
 }
 
 void SaveEdited(Recordset::Impl& rs, const std::vector<std::size_t>& cols) {
@@ -655,8 +654,9 @@ void SaveEdited(Recordset::Impl& rs, const std::vector<std::size_t>& cols) {
     }
     sql += " WHERE rowid = ?";
     sqlite::StatementUse q(rs.db->conn->Cached(sql));
+    // The buffer outlives the statement's use: its texts need no copy.
     for (std::size_t i = 0; i < cols.size(); ++i) {
-        q->Bind(static_cast<int>(i + 1), rs.buffer[cols[i]]);
+        q->BindKept(static_cast<int>(i + 1), rs.buffer[cols[i]]);
     }
     q->BindInt64(static_cast<int>(cols.size() + 1), rs.keys[rs.pos]);
     q->Step();
@@ -680,14 +680,20 @@ std::string InsertSql(const Recordset::Impl& rs, const std::vector<std::size_t>&
 }
 
 std::int64_t SaveAdded(Recordset::Impl& rs, const std::vector<std::size_t>& cols) {
-    // Rows added one after another mostly set the same columns.
-    if (rs.insertSql.empty() || cols != rs.insertColumns) {
+    // Rows added one after another mostly set the same columns: their
+    // statement is kept at hand (the connection's cache keeps it alive).
+    sqlite::Connection& conn = *rs.db->conn;
+    if (rs.insertStatement == nullptr || cols != rs.insertColumns ||
+        rs.insertGeneration != conn.CacheGeneration()) {
         rs.insertSql = InsertSql(rs, cols);
         rs.insertColumns = cols;
+        rs.insertStatement = &conn.Cached(rs.insertSql);
+        rs.insertGeneration = conn.CacheGeneration();
     }
-    sqlite::StatementUse q(rs.db->conn->Cached(rs.insertSql));
+    sqlite::StatementUse q(*rs.insertStatement);
+    // The buffer outlives the statement's use: its texts need no copy.
     for (std::size_t i = 0; i < cols.size(); ++i) {
-        q->Bind(static_cast<int>(i + 1), rs.buffer[cols[i]]);
+        q->BindKept(static_cast<int>(i + 1), rs.buffer[cols[i]]);
     }
     q->Step();
     return rs.db->conn->LastInsertRowid();
@@ -700,7 +706,8 @@ void Recordset::Update() {
     if (rs.mode == EditMode::None) {
         throw Error::Of(err::UpdateWithoutEdit);
     }
-    const std::vector<std::size_t> cols = DirtyColumns(rs);
+    std::vector<std::size_t>& cols = rs.saveColumns;
+    DirtyColumns(rs, cols);
     if (rs.mode == EditMode::Edit) {
         SaveEdited(rs, cols);
         // The saved values are the row as stored now, when every column has
@@ -788,14 +795,28 @@ Value FieldRef::value() const {
     return rs.CurrentRow()[i];
 }
 
-FieldRef& FieldRef::operator=(const Value& v) {
-    Recordset::Impl& rs = Open(rs_->impl_);
+namespace {
+
+template <typename V>
+void SetField(const std::unique_ptr<Recordset::Impl>& impl, int index, V&& v) {
+    Recordset::Impl& rs = Open(impl);
     if (rs.mode == Recordset::EditMode::None) {
         throw Error::Of(err::UpdateWithoutEdit);
     }
-    const auto i = static_cast<std::size_t>(index_);
-    rs.buffer[i] = ConvertForColumn(v, rs.columns[i]);
+    const auto i = static_cast<std::size_t>(index);
+    rs.buffer[i] = ConvertForColumn(std::forward<V>(v), rs.columns[i]);
     rs.dirty[i] = true;
+}
+
+}  // namespace
+
+FieldRef& FieldRef::operator=(const Value& v) {
+    SetField(rs_->impl_, index_, v);
+    return *this;
+}
+
+FieldRef& FieldRef::operator=(Value&& v) {
+    SetField(rs_->impl_, index_, std::move(v));
     return *this;
 }
 

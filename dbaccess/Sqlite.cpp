@@ -113,18 +113,36 @@ void Statement::BindInt64(int index1, std::int64_t v) {
 }
 
 void Statement::Bind(int index1, const Value& v) {
-    const StoredValue stored = ToStorage(v);
+    BindValue(index1, v, SQLITE_TRANSIENT);
+}
+
+void Statement::BindKept(int index1, const Value& v) {
+    BindValue(index1, v, SQLITE_STATIC);
+}
+
+// Binds the value in its stored form straight from the Value: no copy of its
+// text, a date written into a local buffer (which SQLite always copies).
+void Statement::BindValue(int index1, const Value& v, sqlite3_destructor_type textLife) {
+    const auto& s = v.storage();
     int rc = SQLITE_OK;
-    if (std::holds_alternative<std::monostate>(stored)) {
+    if (std::holds_alternative<std::monostate>(s)) {
         rc = sqlite3_bind_null(stmt_, index1);
-    } else if (const auto* i = std::get_if<std::int64_t>(&stored)) {
-        rc = sqlite3_bind_int64(stmt_, index1, *i);
-    } else if (const auto* d = std::get_if<double>(&stored)) {
+    } else if (const auto* b = std::get_if<bool>(&s)) {
+        rc = sqlite3_bind_int64(stmt_, index1, *b ? -1 : 0);
+    } else if (const auto* i16 = std::get_if<std::int16_t>(&s)) {
+        rc = sqlite3_bind_int64(stmt_, index1, *i16);
+    } else if (const auto* i32 = std::get_if<std::int32_t>(&s)) {
+        rc = sqlite3_bind_int64(stmt_, index1, *i32);
+    } else if (const auto* d = std::get_if<double>(&s)) {
         rc = sqlite3_bind_double(stmt_, index1, *d);
-    } else {
-        const auto& text = std::get<std::string>(stored);
-        rc = sqlite3_bind_text(stmt_, index1, text.data(), static_cast<int>(text.size()),
+    } else if (const auto* dt = std::get_if<platform::DateTime>(&s)) {
+        StoredDateBuffer text;
+        const std::string_view stored = WriteStoredDate(*dt, text);
+        rc = sqlite3_bind_text(stmt_, index1, stored.data(), static_cast<int>(stored.size()),
                                SQLITE_TRANSIENT);
+    } else {
+        const auto& text = std::get<std::string>(s);
+        rc = sqlite3_bind_text(stmt_, index1, text.data(), static_cast<int>(text.size()), textLife);
     }
     if (rc != SQLITE_OK) {
         Throw(db_, rc);
@@ -144,7 +162,9 @@ std::int64_t Statement::ColumnInt64(int i) const {
 }
 
 Connection::Connection(const std::string& path, int flags) {
-    const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+    // A connection serves one thread at a time, as the objects over it do:
+    // SQLite's own locking of every call would only add cost.
+    const int rc = sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const int number = JetNumberOf(rc);
         sqlite3_close(db_);

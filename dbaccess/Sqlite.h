@@ -38,12 +38,17 @@ class Statement {
     bool Step();  // true while a row is there
     void Reset();
     void Bind(int index1, const Value& v);
+    // As Bind, for a value whose text stays unchanged and alive until the
+    // statement is reset: the text is not copied.
+    void BindKept(int index1, const Value& v);
     void BindInt64(int index1, std::int64_t v);
     int ParameterCount() const;
     int ColumnCount() const;
     std::int64_t ColumnInt64(int i) const;
 
   private:
+    void BindValue(int index1, const Value& v, sqlite3_destructor_type textLife);
+
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
 };
@@ -102,7 +107,12 @@ class Connection {
         sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &version);
         return version;
     }
-    void ClearCache() { cache_.clear(); }
+    void ClearCache() {
+        cache_.clear();
+        ++cacheGeneration_;
+    }
+    // Changes whenever ClearCache drops the statements handed out before.
+    unsigned CacheGeneration() const { return cacheGeneration_; }
 
     // While set, a lock held by another connection fails the statement at
     // once (SQLITE_BUSY, error 3260): taking the write lock never waits.
@@ -115,6 +125,7 @@ class Connection {
 
     sqlite3* db_ = nullptr;
     bool takingWriteLock_ = false;
+    unsigned cacheGeneration_ = 0;
     std::unordered_map<std::string, std::unique_ptr<Statement>> cache_;
 };
 

@@ -1,7 +1,9 @@
 #include "dbaccess/Storage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 
 #include "platform/Conversion.h"
@@ -150,8 +152,9 @@ std::string TextOf(const Value& v) {
     return std::get<std::string>(s);
 }
 
-std::string TextFor(const Value& v, const Column& c) {
-    std::string text = TextOf(v);
+// 3315 for empty text where the column refuses it, 3163 for text longer
+// than the column's size.
+void CheckText(const std::string& text, const Column& c) {
     if (text.empty() && !c.allowEmpty) {
         Fail(err::ZeroLengthString, c);
     }
@@ -159,6 +162,11 @@ std::string TextFor(const Value& v, const Column& c) {
         platform::CharLength(text) > static_cast<std::size_t>(c.size)) {
         Fail(err::FieldTooSmall, c);
     }
+}
+
+std::string TextFor(const Value& v, const Column& c) {
+    std::string text = TextOf(v);
+    CheckText(text, c);
     return text;
 }
 
@@ -194,6 +202,26 @@ bool LooksStoredDate(const std::string& t) {
     return true;
 }
 
+// A date in the stored form "YYYY-MM-DD HH:MM:SS" read without the general
+// parser; other text, or an impossible date, goes through the general parser.
+std::optional<platform::DateTime> StoredOrGeneralDate(const std::string& t) {
+    if (LooksStoredDate(t)) {
+        auto number = [&](std::size_t at, std::size_t digits) {
+            int n = 0;
+            for (std::size_t i = at; i < at + digits; ++i) {
+                n = n * 10 + (t[i] - '0');
+            }
+            return n;
+        };
+        const platform::DateTime d{number(0, 4),  number(5, 2),  number(8, 2),
+                                   number(11, 2), number(14, 2), number(17, 2)};
+        if (d.isValid()) {
+            return d;
+        }
+    }
+    return platform::ParseGeneralDate(t);
+}
+
 // A value of no declared type (an expression such as max(col)): what is
 // stored, a date when it has the stored date form.
 Value ReadUntyped(sqlite3_stmt* stmt, int i) {
@@ -207,7 +235,7 @@ Value ReadUntyped(sqlite3_stmt* stmt, int i) {
         default: {
             std::string text = ColumnText(stmt, i);
             if (LooksStoredDate(text)) {
-                if (const auto d = platform::ParseGeneralDate(text)) {
+                if (const auto d = StoredOrGeneralDate(text)) {
                     return *d;
                 }
             }
@@ -275,11 +303,37 @@ std::size_t NameHash::operator()(std::string_view name) const {
     return h;
 }
 
+std::string_view WriteStoredDate(const platform::DateTime& d, StoredDateBuffer& buffer) {
+    const int fields[] = {d.year, d.month, d.day, d.hour, d.minute, d.second};
+    const bool plain =
+        d.year >= 0 && d.year <= 9999 &&
+        std::all_of(fields + 1, std::end(fields), [](int f) { return f >= 0 && f <= 99; });
+    if (!plain) {
+        const int n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", d.year,
+                                    d.month, d.day, d.hour, d.minute, d.second);
+        return {buffer, static_cast<std::size_t>(std::clamp(n, 0, int{sizeof buffer} - 1))};
+    }
+    // The common case by hand: formatting through printf costs more than the
+    // rest of a column's write.
+    constexpr std::string_view shape = "0000-00-00 00:00:00";
+    std::copy(shape.begin(), shape.end(), buffer);
+    auto put = [&](std::size_t end, int value) {
+        for (std::size_t i = end; value > 0; value /= 10) {
+            buffer[--i] = static_cast<char>('0' + value % 10);
+        }
+    };
+    put(4, d.year);
+    put(7, d.month);
+    put(10, d.day);
+    put(13, d.hour);
+    put(16, d.minute);
+    put(19, d.second);
+    return {buffer, shape.size()};
+}
+
 std::string StoredDateText(const platform::DateTime& d) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, d.hour,
-                  d.minute, d.second);
-    return buf;
+    StoredDateBuffer buffer;
+    return std::string(WriteStoredDate(d, buffer));
 }
 
 StoredValue ToStorage(const Value& v) {
@@ -387,6 +441,15 @@ Value ConvertForColumn(const Value& v, const Column& c) {
     return v;
 }
 
+Value ConvertForColumn(Value&& v, const Column& c) {
+    auto* text = std::get_if<std::string>(&v.storage());
+    if (text == nullptr || !c.typed || (c.type != FieldType::Text && c.type != FieldType::Memo)) {
+        return ConvertForColumn(static_cast<const Value&>(v), c);
+    }
+    CheckText(*text, c);
+    return std::move(v);
+}
+
 Value ReadColumn(sqlite3_stmt* stmt, int i, const Column* c) {
     const int storage = sqlite3_column_type(stmt, i);
     if (storage == SQLITE_NULL) {
@@ -408,7 +471,7 @@ Value ReadColumn(sqlite3_stmt* stmt, int i, const Column* c) {
         case FieldType::Date:
             if (storage == SQLITE_TEXT) {
                 std::string text = ColumnText(stmt, i);
-                if (const auto d = platform::ParseGeneralDate(text)) {
+                if (const auto d = StoredOrGeneralDate(text)) {
                     return *d;
                 }
                 return text;

@@ -21,6 +21,9 @@ namespace dao {
 using StoredValue = std::variant<std::monostate, std::int64_t, double, std::string>;
 StoredValue ToStorage(const Value& v);
 std::string StoredDateText(const platform::DateTime& d);
+// The stored form of a date written into `buffer`, without allocating.
+using StoredDateBuffer = char[32];
+std::string_view WriteStoredDate(const platform::DateTime& d, StoredDateBuffer& buffer);
 
 // A column as its declared type describes it.
 struct Column {
@@ -40,6 +43,9 @@ std::string ColumnDeclaration(const FieldDef& f);
 // The value `v` converted to the column's type, or Error 3421, 3349, 3163,
 // 3315 or 3314 naming the column.
 Value ConvertForColumn(const Value& v, const Column& c);
+// The same for a value that is no longer needed: text already of the column's
+// type moves instead of being copied.
+Value ConvertForColumn(Value&& v, const Column& c);
 
 // Column i of the current row of `stmt`, read as the column's type (`c`
 // null: by what is stored).

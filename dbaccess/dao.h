@@ -156,6 +156,7 @@ class FieldRef {
     Value value() const;
     operator Value() const { return value(); }
     FieldRef& operator=(const Value& v);
+    FieldRef& operator=(Value&& v);  // the same, moving the value's text
     FieldRef& operator=(const FieldRef& other) { return *this = other.value(); }
     FieldRef(const FieldRef&) = default;
     std::string name() const;

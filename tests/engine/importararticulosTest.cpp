@@ -2,6 +2,7 @@
 // database: the result file, the line kinds, keys, the early ends.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <functional>
 #include <string>
@@ -311,6 +312,42 @@ TEST_F(Importacion, BadLayoutOrDataStopsWithEighteenAndKeepsEarlierLines) {
         EXPECT_EQ(mensajes[0].text, caso.mensaje);
         EXPECT_EQ(mensajes[0].icon, caso.icono);
     }
+    // The stop is told by the status and the result file, not the process log.
+    EXPECT_EQ(Log().find("Salida por"), std::string::npos);
+}
+
+TEST_F(Importacion, ResultFileThatCannotBeWrittenDoesNotReadAsDone) {
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    fs::create_symlink("/dev/full", app / "articulo.log");
+    Diseno("articulo.bal", DisenoBasico);
+    Entrada("articulo.bal", {Linea(101, 1, 101, 100, "A"), Linea(102, 1, 102, 100, "B")});
+    EXPECT_EQ(Importar("articulo.bal"), 11);
+    EXPECT_NE(Log().find("Salida por ErrorResultado. articulo.log"), std::string::npos);
+    EXPECT_EQ(Filas("select * from articulo where borrado=false"), 2);
+}
+
+TEST_F(Importacion, AFailureInsideALineEndsTheRunAndKeepsWhatWasImported) {
+    Diseno("articulo.bal", Mas(DisenoBasico, {{"TEC", 39, 40}, {"JTEC", 41, 42}}));
+    std::vector<std::string> lineas;
+    for (int i = 1; i <= 5; ++i)
+        lineas.push_back(Linea(100 + i, 1, 100 + i, 100, "A") + "0101");
+    Entrada("articulo.bal", lineas);
+    // Before line 3 another program takes the key table away: the key step of
+    // that line fails after its item was stored.
+    ventana.alFijarTexto = [this](const std::string& texto) {
+        if (texto.size() < 4 || texto.compare(texto.size() - 4, 4, " : 3") != 0)
+            return;
+        sqlite3* otra = nullptr;
+        ASSERT_EQ(sqlite3_open(base.c_str(), &otra), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(otra, "drop table teclas", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(otra);
+    };
+    EXPECT_EQ(Importar("articulo.bal"), 18);
+    EXPECT_EQ(Resultado("articulo.log"),
+              lineas[0] + Alta + "\r\n" + lineas[1] + Alta + "\r\n" + lineas[2] + Alta + "\r\n");
+    EXPECT_EQ(Filas("select * from articulo"), 3);
+    EXPECT_NE(Log().find("Salida por Error. Error:"), std::string::npos);
 }
 
 TEST_F(Importacion, KolvarinMeansNoResultFile) {

@@ -86,7 +86,8 @@ std::string_view TextoResultado(std::int16_t codigo) {
 }
 
 // The run ends before its normal end, leaving `estado` and writing `motivo`
-// to the process log. Everything the run opened is closed on the way out.
+// (when there is one) to the process log. Everything the run opened is closed
+// on the way out.
 struct FinAnticipado {
     std::int16_t estado;
     std::string motivo;
@@ -205,7 +206,8 @@ class Importacion {
     void ProgramarTeclasTec();
     void TerminarPorDatosIncorrectos(FinLinea fin);
     void EscribirResultado(std::string_view linea);
-    void CerrarFicheros();
+    void CerrarResultado();
+    [[noreturn]] void FallaResultado(const platform::FileError& error) const;
     void Cerrar() noexcept;
 
     bool EsFicheroTeclas() const {
@@ -232,13 +234,14 @@ void Importacion::Ejecutar() {
         LeerDiseno();
         AbrirFicheros();
         BuclePrincipal();
-        CerrarFicheros();
+        CerrarResultado();
         Cerrar();
         estado_.EstadoImportacion =
             estado_.CancelacionSolicitada ? EstadoCancelado : EstadoTerminado;
     } catch (const FinAnticipado& fin) {
         Cerrar();
-        EscribirLog(fin.motivo);
+        if (!fin.motivo.empty())
+            EscribirLog(fin.motivo);
         estado_.EstadoImportacion = fin.estado;
     } catch (const std::exception& error) {
         Cerrar();
@@ -386,8 +389,7 @@ void Importacion::AbrirFicheros() {
             resultado_.emplace(platform::SubPath(carpetaAplicacion_, "\\" + nombre),
                                platform::TextFileWriter::Mode::Create);
         } catch (const platform::FileError& error) {
-            throw FinAnticipado{EstadoSinFichero,
-                                "Salida por ErrorResultado. " + nombre + " --> " + error.what()};
+            FallaResultado(error);
         }
     }
     estado_.LineaActual = 1;
@@ -598,22 +600,37 @@ void Importacion::TerminarPorDatosIncorrectos(FinLinea fin) {
         }
     }
     EscribirResultado(LineaDatosIncorrectos);
-    throw FinAnticipado{EstadoDatosIncorrectos, fin == FinLinea::DisenoIncorrecto
-                                                    ? "Salida por DisenoIncorrecto."
-                                                    : "Salida por DatosIncorrectos."};
+    throw FinAnticipado{EstadoDatosIncorrectos, {}};
 }
 
 void Importacion::EscribirResultado(std::string_view linea) {
-    if (resultado_)
+    if (!resultado_)
+        return;
+    try {
         resultado_->WriteLine(linea);
+    } catch (const platform::FileError& error) {
+        FallaResultado(error);
+    }
 }
 
-// G1. The input and the result file. A result file whose lines cannot be
-// written out is a failure, not a normal end.
-void Importacion::CerrarFicheros() {
-    entrada_.reset();
-    if (resultado_)
+// G1 for the result file: a line that cannot reach the disk (full disk, lost
+// device) must not leave a run that reads as done with a short result file.
+void Importacion::CerrarResultado() {
+    if (!resultado_)
+        return;
+    try {
         resultado_->Close();
+    } catch (const platform::FileError& error) {
+        FallaResultado(error);
+    }
+}
+
+// A result file that cannot be created or written ends the run; the lines
+// handled before stay imported.
+void Importacion::FallaResultado(const platform::FileError& error) const {
+    throw FinAnticipado{
+        EstadoSinFichero,
+        "Salida por ErrorResultado. " + NombreResultado(estado_.Fichero) + " --> " + error.what()};
 }
 
 // G1-G2. Files first, then the recordset and the database; errors of the

@@ -127,12 +127,6 @@ class Importacion : public testsupport::EstadoDeHilo {
         db.Close();
     }
 
-    void Ejecutar(const std::string& sql) {
-        dao::Database db = engine::Estado().Motor().OpenDatabase(base.string());
-        db.Execute(sql);
-        db.Close();
-    }
-
     // Rows of a select, counted by visiting them.
     long Filas(const std::string& sql) {
         dao::Database db = engine::Estado().Motor().OpenDatabase(base.string());

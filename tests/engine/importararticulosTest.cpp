@@ -62,13 +62,12 @@ TEST_F(Importacion, MissingLayoutEndsWithTenAndNoResultFile) {
     EXPECT_EQ(Filas("select * from articulo"), 0);
 }
 
-TEST_F(Importacion, FilesOrDatabaseThatCannotBeUsedEndTheRun) {
+TEST_F(Importacion, FilesOrDatabaseThatCannotBeUsedEndTheRunBeforeAnyLine) {
     struct Caso {
         std::string motivo;
         std::function<void()> preparar;
         std::int16_t estado;
         std::string log;
-        long importados = 0;
     };
     const std::vector<Caso> casos{
         {"no database", [this] { Estado().PathBase = (dir / "nada.mdb").string(); }, 11,
@@ -86,9 +85,6 @@ TEST_F(Importacion, FilesOrDatabaseThatCannotBeUsedEndTheRun) {
              Diseno("articulo.bal", {{"COD", 0, 6}});
          },
          18, "Salida por DisenoIncorrecto."},
-        {"result file that cannot be written out",
-         [this] { fs::create_symlink("/dev/full", app / "articulo.log"); }, 18,
-         "Salida por Error. Error:57", 1},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.motivo);
@@ -99,8 +95,7 @@ TEST_F(Importacion, FilesOrDatabaseThatCannotBeUsedEndTheRun) {
         caso.preparar();
         EXPECT_EQ(Importar("articulo.bal"), caso.estado);
         EXPECT_NE(Log().find(caso.log), std::string::npos);
-        EXPECT_EQ(Filas("select * from articulo"), caso.importados);
-        Ejecutar("delete from articulo");
+        EXPECT_EQ(Filas("select * from articulo"), 0);
     }
 }
 
@@ -317,6 +312,19 @@ TEST_F(Importacion, BadLayoutOrDataStopsWithEighteenAndKeepsEarlierLines) {
         EXPECT_EQ(mensajes[0].text, caso.mensaje);
         EXPECT_EQ(mensajes[0].icon, caso.icono);
     }
+    // The stop is told by the status and the result file, not the process log.
+    EXPECT_EQ(Log().find("Salida por"), std::string::npos);
+}
+
+TEST_F(Importacion, ResultFileThatCannotBeWrittenDoesNotReadAsDone) {
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    fs::create_symlink("/dev/full", app / "articulo.log");
+    Diseno("articulo.bal", DisenoBasico);
+    Entrada("articulo.bal", {Linea(101, 1, 101, 100, "A"), Linea(102, 1, 102, 100, "B")});
+    EXPECT_EQ(Importar("articulo.bal"), 11);
+    EXPECT_NE(Log().find("Salida por ErrorResultado. articulo.log"), std::string::npos);
+    EXPECT_EQ(Filas("select * from articulo where borrado=false"), 2);
 }
 
 TEST_F(Importacion, AFailureInsideALineEndsTheRunAndKeepsWhatWasImported) {

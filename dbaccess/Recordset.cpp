@@ -234,9 +234,10 @@ void Recordset::Impl::FillCache() {
             continue;
         }
         std::vector<Value>& row = cacheRows[slot->second];
-        row.resize(columns.size());
+        row.clear();
+        row.reserve(columns.size());
         for (std::size_t i = 0; i < columns.size(); ++i) {
-            row[i] = ReadColumn(q->get(), static_cast<int>(i + 1), &columns[i]);
+            row.push_back(ReadColumn(q->get(), static_cast<int>(i + 1), &columns[i]));
         }
         cacheState[slot->second] = Cached::Waiting;
     }
@@ -534,7 +535,14 @@ Value Recordset::Get(std::string_view name) const {
 }
 
 Value Recordset::Get(int index) const {
-    return const_cast<Recordset*>(this)->Fields(index).value();
+    // What Fields(index).value() gives, checked once: the copy of a table
+    // reads every column of every row through here.
+    Impl& rs = Open(impl_);
+    if (index < 0 || index >= static_cast<int>(rs.columns.size())) {
+        throw Error::Of(err::ItemNotFound, std::to_string(index));
+    }
+    const auto i = static_cast<std::size_t>(index);
+    return rs.mode != EditMode::None ? rs.buffer[i] : rs.CurrentRow()[i];
 }
 
 int Recordset::FieldCount() const {

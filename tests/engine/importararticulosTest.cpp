@@ -201,6 +201,27 @@ TEST_F(Importacion, KeyFileTecDatProgramsByEquipmentAndDeletesByCode) {
     EXPECT_EQ(Filas("select * from articulo where borrado=false"), 1);
 }
 
+TEST_F(Importacion, KeyFileOrdtecDatOnlyProgramsKeys) {
+    Diseno("articulo.bal", DisenoBasico);
+    Entrada("articulo.bal", {Linea(101, 1, 101, 1250, "Manzana")});
+    ASSERT_EQ(Importar("articulo.bal"), 0);
+    const std::string articulo = "select * from articulo where codigo=101 and borrado=false";
+    const double precio = Valor(articulo, "precio").asDouble();
+
+    // A line without price and description deletes nowhere else but here:
+    // only its key is programmed, the item keeps what it had.
+    Diseno("ordtec.dat", Mas(DisenoBasico, {{"TEC", 39, 40}, {"JTEC", 41, 42}}));
+    Entrada("ordtec.dat",
+            {Linea(101, 1, 101, 0, "") + "0601", Linea(102, 1, 102, 990, "Pera") + "0000"});
+    ASSERT_EQ(Importar("ordtec.dat"), 0);
+    EXPECT_EQ(Resultado("ordtec.log"), "");
+    EXPECT_EQ(Filas("select * from teclas where codi_tec=6 and tabla=1 and codi_ident=1 and "
+                    "codigo=101 and borrado=false"),
+              1);
+    EXPECT_EQ(Valor(articulo, "precio").asDouble(), precio);
+    EXPECT_EQ(Filas("select * from articulo where codigo=102"), 0);
+}
+
 TEST_F(Importacion, KeyZeroInSetZeroDeletesKeysUnlessPathmajAlone) {
     struct Caso {
         bool pathmaj;

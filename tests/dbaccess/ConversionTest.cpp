@@ -64,6 +64,8 @@ const Case kCases[] = {
     {"dt", "05/03/2024", kMidnight},
     {"dt", "05/03/2024 10:30:00", kMorning},
     {"dt", "2024-03-05 10:30:00", kMorning},
+    {"dt", DateTime{100, 1, 1, 0, 0, 0}, DateTime{100, 1, 1, 0, 0, 0}},
+    {"dt", DateTime{9999, 12, 31, 23, 59, 59}, DateTime{9999, 12, 31, 23, 59, 59}},
     {"dt", "31/02/2024", {}, dao::err::DataTypeConversion},
     {"dt", "March 5", {}, dao::err::DataTypeConversion},
     // Text of 20 characters, empty text allowed
@@ -104,26 +106,34 @@ class ConversionTest : public dbtest::DbTest {
 };
 
 TEST_F(ConversionTest, WritesConvertToTheColumnTypeOrFailAtTheAssignment) {
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(std::string(c.column) + " <- " + Value(c.written).asText());
-        db.Execute("delete from conv");
-        dao::Recordset rs = db.OpenRecordset("select * from conv");
-        rs.AddNew();
-        rs.Fields("r") = std::int32_t{1};
-        try {
-            rs.Fields(c.column) = c.written;
-            EXPECT_EQ(c.error, 0);
-        } catch (const dao::Error& e) {
-            EXPECT_EQ(e.number(), c.error);
-            EXPECT_EQ(e.field(), c.column);
-            // The field keeps its former value and the row can still be saved.
-            EXPECT_TRUE(rs.Fields(c.column).value().isNull() || std::string(c.column) == "r");
-        }
-        rs.Update();
-        rs.Close();
-        if (c.error == 0) {
-            dao::Recordset back = db.OpenRecordset("select * from conv");
-            EXPECT_EQ(back.Get(c.column), c.read);
+    // A value assigned from a variable, and one handed over (moved).
+    for (const bool moved : {false, true}) {
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(std::string(c.column) + " <- " + Value(c.written).asText() +
+                         (moved ? " (moved)" : ""));
+            db.Execute("delete from conv");
+            dao::Recordset rs = db.OpenRecordset("select * from conv");
+            rs.AddNew();
+            rs.Fields("r") = std::int32_t{1};
+            try {
+                if (moved) {
+                    rs.Fields(c.column) = Value(c.written);
+                } else {
+                    rs.Fields(c.column) = c.written;
+                }
+                EXPECT_EQ(c.error, 0);
+            } catch (const dao::Error& e) {
+                EXPECT_EQ(e.number(), c.error);
+                EXPECT_EQ(e.field(), c.column);
+                // The field keeps its former value and the row can still be saved.
+                EXPECT_TRUE(rs.Fields(c.column).value().isNull() || std::string(c.column) == "r");
+            }
+            rs.Update();
+            rs.Close();
+            if (c.error == 0) {
+                dao::Recordset back = db.OpenRecordset("select * from conv");
+                EXPECT_EQ(back.Get(c.column), c.read);
+            }
         }
     }
 }

@@ -16,6 +16,7 @@
 #include "import_engine/VentanaImportacion.h"
 #include "import_engine/fio.h"
 #include "import_engine/s_caches.h"
+#include "import_engine/s_edicion.h"
 #include "platform/Clock.h"
 #include "platform/Conversion.h"
 #include "platform/Format.h"
@@ -87,6 +88,21 @@ void EscribirValoresTramos(dao::Recordset& tramo, const VarPublics& estado,
     EscribirPrecioTramo(tramo, estado, articulo.PrecioTramo1, "euros1", "precio1");
     tramo.Fields("tramo2") = articulo.Tramo2 / 1000.0;
     EscribirPrecioTramo(tramo, estado, articulo.PrecioTramo2, "euros2", "precio2");
+}
+
+void GrabarTramoActivo(dao::Recordset& tramo, const VarPublics& estado,
+                       RegistroArticulo& articulo) {
+    if (tramo.IsEOF()) {
+        tramo.AddNew();
+    } else {
+        EditarRegistro(tramo);
+    }
+    EdicionEnCurso edicion(tramo);
+    tramo.Fields("borrado") = false;
+    tramo.Fields("tran_tramo") = "";
+    tramo.Fields("codigo") = articulo.Codigo;
+    EscribirValoresTramos(tramo, estado, articulo);
+    tramo.Update();
 }
 
 namespace {

@@ -119,6 +119,10 @@ void EscribirTarifas(dao::Recordset& fila, const VarPublics& estado,
 void EscribirValoresTramos(dao::Recordset& tramo, const VarPublics& estado,
                            RegistroArticulo& articulo);
 
+// Writes a range row that is to hold the record's active ranges: the row the
+// recordset stands on is edited, or a new one is added when it stands on none.
+void GrabarTramoActivo(dao::Recordset& tramo, const VarPublics& estado, RegistroArticulo& articulo);
+
 // Ensures a fam_code row for the record's family; with ModoTest also a
 // familias row for the family and counter. conIndiceFamCode: whether a new
 // fam_code row gets Index 0 (new items) or leaves it to the table (existing

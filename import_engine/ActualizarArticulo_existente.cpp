@@ -375,18 +375,7 @@ class Actualizacion {
         fila_.Fields("tran_plu") = "";
         t_.CambioTramos = true;
         dao::Recordset tramo = db_.OpenRecordset("select * from tramos where borrado=?", {true});
-        if (tramo.IsEOF()) {
-            tramo.AddNew();
-        } else {
-            EditarRegistro(tramo);
-        }
-        EdicionEnCurso edicion(tramo);
-        tramo.Fields("borrado") = false;
-        tramo.Fields("tran_tramo") = "";
-        tramo.Fields("codigo") = a_.Codigo;
-        fila_.Fields("tran_plu") = "";
-        EscribirValoresTramos(tramo, e_, a_);
-        tramo.Update();
+        GrabarTramoActivo(tramo, e_, a_);
     }
 
     // Only an existing active row is rewritten; none is created here.

@@ -9,7 +9,6 @@
 #include "import_engine/ActualizarArticuloTrabajo.h"
 #include "import_engine/VarPublics.h"
 #include "import_engine/s_caches.h"
-#include "import_engine/s_edicion.h"
 #include "platform/Utf8.h"
 
 namespace engine::actualizacion {
@@ -70,17 +69,7 @@ void EscribirDescripcionesYLetras(dao::Recordset& fila, const VarPublics& e,
 void GrabarTramosAlta(dao::Database& db, const VarPublics& e, RegistroArticulo& a) {
     dao::Recordset tramo =
         db.OpenRecordset("select * from tramos where borrado=? and codigo=?", {false, a.Codigo});
-    if (tramo.IsEOF()) {
-        tramo.AddNew();
-    } else {
-        EditarRegistro(tramo);
-    }
-    EdicionEnCurso edicion(tramo);
-    tramo.Fields("borrado") = false;
-    tramo.Fields("tran_tramo") = "";
-    tramo.Fields("codigo") = a.Codigo;
-    EscribirValoresTramos(tramo, e, a);
-    tramo.Update();
+    GrabarTramoActivo(tramo, e, a);
 }
 
 // Every column of the new row, in order; columns not named keep the table's

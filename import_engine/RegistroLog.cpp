@@ -1,9 +1,9 @@
 #include "import_engine/RegistroLog.h"
 
 #include <cmath>
-#include <utility>
 
 #include "dbaccess/dao.h"
+#include "import_engine/TextosResultado.h"
 #include "import_engine/s_caches.h"
 #include "platform/Format.h"
 #include "platform/Utf8.h"
@@ -11,20 +11,6 @@
 namespace engine {
 
 namespace {
-
-// Codes 2, 5, 16, 17 and 21 are not produced by the item import but keep
-// their texts, as in the result file.
-constexpr std::pair<std::int16_t, const char*> kMotivos[] = {
-    {2, "Intento de cambio de PLU del artículo"},
-    {3, "No existe sección"},
-    {5, "Código de Barras con menos de 12 caracteres"},
-    {14, "Falta código de Artículo"},
-    {15, "Falta número de Mostrador"},
-    {16, "Error en precios por tramos"},
-    {17, "Base de datos de Tramos llena"},
-    {21, "PLU repetido"},
-    {22, "Datos Incorrectos"},
-};
 
 double Escala(const VarPublics& estado) {
     return estado.Euros ? 100.0 : std::pow(10.0, estado.NumeroDecimales);
@@ -45,20 +31,25 @@ dao::Recordset AbrirParaAnadir(dao::Database& db, const char* tabla) {
     return db.OpenRecordset(std::string("select * from ") + tabla + " where 1=0");
 }
 
+// The item columns that log and rechazos rows share.
+void PonerArticulo(dao::Recordset& rs, const VarPublics& estado, const RegistroArticulo& a) {
+    rs.Fields("codi_ident") = a.Mostrador;
+    rs.Fields("codi_sub") = a.Subseccion;
+    rs.Fields("codigo") = a.Codigo;
+    rs.Fields("precio") = PrecioNuevo(estado, a);
+    rs.Fields("codi_Fam") = a.Familia;
+    rs.Fields("Caducidad") = a.Caducidad;
+    rs.Fields("tara") = a.Tara;
+    rs.Fields("des_plu1") = a.Descripcion[0];
+}
+
 void GrabarCambioPrecio(dao::Database& db, const VarPublics& estado, const RegistroArticulo& a,
                         const DatosRegistro& d) {
     dao::Recordset log = AbrirParaAnadir(db, "log");
     log.AddNew();
     log.Fields("Texto") = LineaCambioPrecio(estado, a, d);
-    log.Fields("codi_ident") = a.Mostrador;
-    log.Fields("codi_sub") = a.Subseccion;
-    log.Fields("codigo") = a.Codigo;
+    PonerArticulo(log, estado, a);
     log.Fields("plu") = d.PluGuardado;
-    log.Fields("precio") = PrecioNuevo(estado, a);
-    log.Fields("codi_Fam") = a.Familia;
-    log.Fields("Caducidad") = a.Caducidad;
-    log.Fields("tara") = a.Tara;
-    log.Fields("des_plu1") = a.Descripcion[0];
     log.Fields("fecha") = d.Ahora.dateOnly();
     log.Fields("tipo_ven") = TipoVenta(d.EsPesado);
     log.Fields("comentario") = "Cambio Precio";
@@ -69,16 +60,9 @@ void GrabarRechazo(dao::Database& db, const VarPublics& estado, const RegistroAr
                    const DatosRegistro& d) {
     dao::Recordset rechazos = AbrirParaAnadir(db, "rechazos");
     rechazos.AddNew();
-    rechazos.Fields("codi_ident") = a.Mostrador;
-    rechazos.Fields("codi_sub") = a.Subseccion;
-    rechazos.Fields("codigo") = a.Codigo;
+    PonerArticulo(rechazos, estado, a);
     rechazos.Fields("plu") = a.Plu;
-    rechazos.Fields("precio") = PrecioNuevo(estado, a);
     rechazos.Fields("tipo_ven") = d.EsPesado;
-    rechazos.Fields("codi_Fam") = a.Familia;
-    rechazos.Fields("Caducidad") = a.Caducidad;
-    rechazos.Fields("tara") = a.Tara;
-    rechazos.Fields("des_plu1") = a.Descripcion[0];
     if (auto motivo = MotivoRechazo(d.Resultado)) {
         rechazos.Fields("comentario") = *motivo;
     }
@@ -88,12 +72,15 @@ void GrabarRechazo(dao::Database& db, const VarPublics& estado, const RegistroAr
 }  // namespace
 
 std::optional<std::string> MotivoRechazo(std::int16_t codigo) {
-    for (const auto& [numero, texto] : kMotivos) {
-        if (numero == codigo) {
-            return texto;
-        }
+    // 1 (price change) and 4 (no change) are not rejections.
+    if (codigo == 1 || codigo == 4) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    std::string_view texto = TextoResultado(codigo);
+    if (texto.empty()) {
+        return std::nullopt;
+    }
+    return std::string(texto);
 }
 
 std::string LineaCambioPrecio(const VarPublics& estado, const RegistroArticulo& a,

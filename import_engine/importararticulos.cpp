@@ -13,6 +13,7 @@
 #include "dbaccess/dao.h"
 #include "import_engine/ActualizarArticulo.h"
 #include "import_engine/RegistroArticulo.h"
+#include "import_engine/TextosResultado.h"
 #include "import_engine/TrataDato.h"
 #include "import_engine/VarPublics.h"
 #include "import_engine/VentanaImportacion.h"
@@ -56,34 +57,6 @@ constexpr std::size_t LineasTextoExtraQueCuentan = 20;
 constexpr std::string_view LineaDatosIncorrectos =
     "datos incorrectos en fichero de configuración...";
 constexpr std::string_view SufijoBaja = " --> 99";
-
-struct TextoDeResultado {
-    std::int16_t codigo;
-    std::string_view texto;
-};
-
-// Fixed text written after each result code in the result file.
-constexpr std::array<TextoDeResultado, 11> TextosResultado{{
-    {1, "Cambio de Precio"},
-    {2, "Intento de cambio de PLU del artículo"},
-    {3, "No existe sección"},
-    {4, "Sin Modificación"},
-    {5, "Código de Barras con menos de 12 caracteres"},
-    {14, "Falta código de Artículo"},
-    {15, "Falta número de Mostrador"},
-    {16, "Error en precios por tramos"},
-    {17, "Base de datos de Tramos llena"},
-    {21, "PLU repetido"},
-    {22, "Datos Incorrectos"},
-}};
-
-std::string_view TextoResultado(std::int16_t codigo) {
-    for (const auto& fila : TextosResultado) {
-        if (fila.codigo == codigo)
-            return fila.texto;
-    }
-    return {};
-}
 
 // The run ends before its normal end, leaving `estado` and writing `motivo`
 // (when there is one) to the process log. Everything the run opened is closed

@@ -16,10 +16,6 @@
 namespace actualizar_prueba {
 namespace {
 
-using Preparar = void (*)(ActualizarArticuloTest&);
-
-void Nada(ActualizarArticuloTest&) {}
-
 const std::string k60Blancos(60, ' ');
 
 // Item 123 exists as LineaBase left it, with every transmission column at
@@ -76,10 +72,6 @@ TEST_P(Comparaciones, DecidenElResultadoYLasMarcas) {
     ComprobarMarcas(caso.marcado);
     ComprobarArticulo(123, caso.columnas);
     EXPECT_EQ(Contar("select * from articulo"), 1);
-}
-
-Linea BaseCon(const Linea& cambios, const std::vector<std::string>& quitar = {}) {
-    return Con(LineaBase(), cambios, quitar);
 }
 
 void Fijar(ActualizarArticuloTest& p, const std::string& asignacion,
@@ -334,7 +326,7 @@ const CasoExistente kComparaciones[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(ActualizarArticulo, Comparaciones, ::testing::ValuesIn(kComparaciones),
-                         [](const auto& info) { return std::string(info.param.nombre); });
+                         [](const auto& info) { return NombreDeCaso(info); });
 
 // ---------------------------------------------------------------------------
 // Price ranges: switch on, keep, switch off.

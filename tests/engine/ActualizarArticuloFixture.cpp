@@ -47,6 +47,12 @@ Linea Con(Linea linea, const Linea& cambios, const std::vector<std::string>& qui
     return linea;
 }
 
+void Nada(ActualizarArticuloTest&) {}
+
+Linea BaseCon(const Linea& cambios, const std::vector<std::string>& quitar) {
+    return Con(LineaBase(), cambios, quitar);
+}
+
 Columnas MarcasEnBlanco() {
     Columnas columnas;
     for (const char* columna :

@@ -95,4 +95,16 @@ class ActualizarArticuloTest : public ::testing::Test {
     std::optional<std::string> appDirAnterior_;
 };
 
+// What a table case does to the state or the database before its line runs.
+using Preparar = void (*)(ActualizarArticuloTest&);
+void Nada(ActualizarArticuloTest&);
+
+// LineaBase with some fields replaced or added and some removed.
+Linea BaseCon(const Linea& cambios, const std::vector<std::string>& quitar = {});
+
+// A table case's name as the name of its test.
+std::string NombreDeCaso(const auto& info) {
+    return info.param.nombre;
+}
+
 }  // namespace actualizar_prueba

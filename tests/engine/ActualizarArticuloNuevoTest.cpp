@@ -13,14 +13,6 @@
 namespace actualizar_prueba {
 namespace {
 
-using Preparar = void (*)(ActualizarArticuloTest&);
-
-void Nada(ActualizarArticuloTest&) {}
-
-std::string NombreDeCaso(const auto& info) {
-    return info.param.nombre;
-}
-
 // ---------------------------------------------------------------------------
 // Rejection rules, first hit wins, and the section check.
 
@@ -44,10 +36,6 @@ TEST_P(Reglas, DecidenElResultadoYNadaSeGrabaAlRechazar) {
     const long esperadas = caso.resultado == engine::resCambio ? 1 : 0;
     EXPECT_EQ(Contar("select * from articulo"), esperadas);
     EXPECT_EQ(Contar("select * from fam_code"), esperadas);
-}
-
-Linea BaseCon(const Linea& cambios, const std::vector<std::string>& quitar = {}) {
-    return Con(LineaBase(), cambios, quitar);
 }
 
 void RechazarCero(ActualizarArticuloTest& p) {

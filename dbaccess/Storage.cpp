@@ -158,8 +158,9 @@ void CheckText(const std::string& text, const Column& c) {
     if (text.empty() && !c.allowEmpty) {
         Fail(err::ZeroLengthString, c);
     }
-    if (c.type == FieldType::Text &&
-        platform::CharLength(text) > static_cast<std::size_t>(c.size)) {
+    // A text has no more characters than bytes: only a longer one is counted.
+    const auto size = static_cast<std::size_t>(c.size);
+    if (c.type == FieldType::Text && text.size() > size && platform::CharLength(text) > size) {
         Fail(err::FieldTooSmall, c);
     }
 }
@@ -244,8 +245,7 @@ Value ReadUntyped(sqlite3_stmt* stmt, int i) {
     }
 }
 
-Value ReadNumber(sqlite3_stmt* stmt, int i, FieldType type) {
-    const int storage = sqlite3_column_type(stmt, i);
+Value ReadNumber(sqlite3_stmt* stmt, int i, int storage, FieldType type) {
     if (storage == SQLITE_INTEGER) {
         const std::int64_t n = sqlite3_column_int64(stmt, i);
         if (type == FieldType::Double) {
@@ -467,7 +467,7 @@ Value ReadColumn(sqlite3_stmt* stmt, int i, const Column* c) {
         case FieldType::Integer:
         case FieldType::Long:
         case FieldType::Double:
-            return ReadNumber(stmt, i, c->type);
+            return ReadNumber(stmt, i, storage, c->type);
         case FieldType::Date:
             if (storage == SQLITE_TEXT) {
                 std::string text = ColumnText(stmt, i);

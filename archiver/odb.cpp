@@ -208,30 +208,9 @@ void AmpliarColumnasFactura(const std::string& ruta) {
     }
 }
 
-// For each field of the archive table, in its order, the position of the
-// host field of the same name. A field the host lacks fails the copy.
-std::vector<int> CamposCorrespondientes(const dao::Recordset& destino,
-                                        const dao::Recordset& registros) {
-    std::vector<int> origen;
-    origen.reserve(static_cast<std::size_t>(destino.FieldCount()));
-    for (int i = 0; i < destino.FieldCount(); ++i) {
-        const std::string nombre = destino.FieldName(i);
-        int encontrado = -1;
-        for (int j = 0; j < registros.FieldCount() && encontrado < 0; ++j) {
-            if (platform::LowerCase(registros.FieldName(j)) == platform::LowerCase(nombre)) {
-                encontrado = j;
-            }
-        }
-        if (encontrado < 0) {
-            throw dao::Error(dao::err::ItemNotFound, "Item not found in this collection.", nombre);
-        }
-        origen.push_back(encontrado);
-    }
-    return origen;
-}
-
-// Adds the rows of the group to the archive table, field by field by name.
-// Throws on the first row that cannot be saved; that row is not kept.
+// Adds the rows of the group to the archive table, field by field by name
+// (a field the host lacks fails the copy). Throws on the first row that
+// cannot be saved; that row is not kept.
 void AgregarFilas(dao::Database& archivo, const std::string& nombreTabla, dao::Recordset& registros,
                   std::int32_t primero, std::int32_t ultimo) {
     if (nombreTabla == "cliente") {
@@ -240,18 +219,9 @@ void AgregarFilas(dao::Database& archivo, const std::string& nombreTabla, dao::R
     dao::Recordset destino = archivo.OpenRecordset("SELECT * FROM " + nombreTabla);
     registros.MoveFirst();
     registros.Move(primero);
-    const std::vector<int> origen = CamposCorrespondientes(destino, registros);
+    dao::RowCopy copia(registros, destino);
     for (std::int32_t posicion = primero; posicion <= ultimo; ++posicion) {
-        destino.AddNew();
-        try {
-            for (int campo = 0; campo < static_cast<int>(origen.size()); ++campo) {
-                destino.Fields(campo) = registros.Get(origen[static_cast<std::size_t>(campo)]);
-            }
-            destino.Update();
-        } catch (...) {
-            destino.CancelUpdate();
-            throw;
-        }
+        copia.CopyCurrent();
         registros.MoveNext();
     }
     destino.Close();

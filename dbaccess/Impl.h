@@ -114,7 +114,8 @@ struct Recordset::Impl {
     bool FetchRow(std::int64_t key, std::vector<Value>& into);
     bool FetchAhead();  // the row at `pos` through the read-ahead rows
     void FillCache();
-    void Leave();  // cancels a pending edit before a move or a close
+    void Leave();                  // cancels a pending edit before a move or a close
+    void Added(std::int64_t key);  // a row saved through this recordset joins at its end
     void Release();
     void Close();
 };

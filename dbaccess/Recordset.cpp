@@ -296,6 +296,15 @@ void Recordset::Impl::Leave() {
     Release();
 }
 
+void Recordset::Impl::Added(std::int64_t key) {
+    keys.push_back(key);
+    deleted.push_back(false);
+    if (positionOf.size() + 1 == keys.size()) {
+        positionOf.emplace(key, keys.size() - 1);
+    }
+    ++live;
+}
+
 void Recordset::Impl::Close() {
     if (!open) {
         return;
@@ -730,13 +739,7 @@ void Recordset::Update() {
         rs.readVersion = rs.db->conn->DataVersion();
         return;
     } else {
-        const std::int64_t key = SaveAdded(rs, cols);
-        rs.keys.push_back(key);
-        rs.deleted.push_back(false);
-        if (rs.positionOf.size() + 1 == rs.keys.size()) {
-            rs.positionOf.emplace(key, rs.keys.size() - 1);
-        }
-        ++rs.live;
+        rs.Added(SaveAdded(rs, cols));
     }
     rs.Leave();
 }

@@ -240,8 +240,34 @@ class Recordset {
   private:
     friend class Database;
     friend class FieldRef;
+    friend class RowCopy;
     explicit Recordset(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
+};
+
+// Copies rows from one recordset into a dynaset, each column of the target
+// taking the source column of the same name (any letter case). The columns
+// are matched once; each row then goes from the source's stored values
+// straight into the target's insert, with the very checks and conversions
+// of assigning every field and saving (AddNew, Fields(name) = value,
+// Update): a failing row raises the same error and leaves nothing of itself
+// in the target. 3265 naming a target column the source lacks.
+class RowCopy {
+  public:
+    RowCopy(Recordset& source, Recordset& target);
+    ~RowCopy();
+    RowCopy(const RowCopy&) = delete;
+    RowCopy& operator=(const RowCopy&) = delete;
+
+    // Adds the source's current row to the target.
+    void CopyCurrent();
+
+    struct Plan;
+
+  private:
+    Recordset& source_;
+    Recordset& target_;
+    std::unique_ptr<Plan> plan_;
 };
 
 // A field or table definition for CreateTableDef / CreateField.

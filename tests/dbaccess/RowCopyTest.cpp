@@ -1,0 +1,178 @@
+#include <string>
+#include <vector>
+
+#include "tests/dbaccess/DbFixture.h"
+
+namespace {
+
+using dao::FieldType;
+using dbtest::ErrorOf;
+using dbtest::Field;
+
+// Every row of a table, column by column, in key order.
+std::vector<std::vector<dao::Value>> Rows(dao::Database& db, const std::string& table) {
+    std::vector<std::vector<dao::Value>> rows;
+    dao::Recordset rs = db.OpenRecordset("select * from " + table);
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        std::vector<dao::Value> row;
+        for (int i = 0; i < rs.FieldCount(); ++i) {
+            row.push_back(rs.Get(i));
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+class RowCopyTest : public dbtest::DbTest {
+  protected:
+    // Copies every row of `from` into `to` the way a caller does it field by
+    // field, stopping at the first failing row; the errors met, in order.
+    std::vector<int> CopyByFields(const std::string& from, const std::string& to) {
+        dao::Recordset source = db.OpenRecordset("select * from " + from);
+        dao::Recordset target = db.OpenRecordset("select * from " + to);
+        std::vector<int> errors;
+        for (; !source.IsEOF(); source.MoveNext()) {
+            errors.push_back(ErrorOf([&] {
+                target.AddNew();
+                try {
+                    for (int i = 0; i < target.FieldCount(); ++i) {
+                        target.Fields(i) = source.Get(target.FieldName(i));
+                    }
+                    target.Update();
+                } catch (...) {
+                    target.CancelUpdate();
+                    throw;
+                }
+            }));
+        }
+        return errors;
+    }
+
+    std::vector<int> CopyByRows(const std::string& from, const std::string& to) {
+        dao::Recordset source = db.OpenRecordset("select * from " + from);
+        dao::Recordset target = db.OpenRecordset("select * from " + to);
+        dao::RowCopy copy(source, target);
+        std::vector<int> errors;
+        for (; !source.IsEOF(); source.MoveNext()) {
+            errors.push_back(ErrorOf([&] { copy.CopyCurrent(); }));
+        }
+        return errors;
+    }
+
+    // Both copies of `from` into fresh tables of the given columns: the same
+    // errors and the same rows stored.
+    // The tables are named after `from`.
+    void ExpectSameCopy(const std::string& from, const std::vector<Field>& columns,
+                        const std::vector<int>& expectedErrors) {
+        const std::string byFields = from + "_byfields";
+        const std::string byRows = from + "_byrows";
+        CreateTable(byFields, columns);
+        CreateTable(byRows, columns);
+        EXPECT_EQ(CopyByFields(from, byFields), expectedErrors);
+        EXPECT_EQ(CopyByRows(from, byRows), expectedErrors);
+        EXPECT_EQ(Rows(db, byRows), Rows(db, byFields));
+    }
+};
+
+struct Case {
+    Field from;
+    const char* stored;  // SQL literal stored as it is, past every check
+    Field to;
+    int error;
+};
+
+constexpr int kOk = 0;
+
+const Case kCases[] = {
+    {{"c", FieldType::Text, 10}, "'abc'", {"c", FieldType::Text, 10}, kOk},
+    {{"c", FieldType::Text, 10}, "'abcdefgh'", {"c", FieldType::Text, 5}, dao::err::FieldTooSmall},
+    {{"c", FieldType::Text, 10}, "'ñññ'", {"c", FieldType::Text, 4}, kOk},
+    {{"c", FieldType::Text, 10}, "'ñññññ'", {"c", FieldType::Text, 4}, dao::err::FieldTooSmall},
+    {{"c", FieldType::Text, 10},
+     "''",
+     {"c", FieldType::Text, 10, false},
+     dao::err::ZeroLengthString},
+    {{"c", FieldType::Text, 10},
+     "''",
+     {"c", FieldType::Memo, 0, false},
+     dao::err::ZeroLengthString},
+    {{"c", FieldType::Text, 10}, "''", {"c", FieldType::Text, 10}, kOk},
+    {{"c", FieldType::Text, 10}, "NULL", {"c", FieldType::Text, 10, false}, kOk},
+    {{"c", FieldType::Long},
+     "NULL",
+     {"c", FieldType::Long, 0, true, true},
+     dao::err::NullInRequired},
+    {{"c", FieldType::Memo}, "'abcdef'", {"c", FieldType::Text, 5}, dao::err::FieldTooSmall},
+    {{"c", FieldType::Memo}, "'abcdef'", {"c", FieldType::Memo}, kOk},
+    {{"c", FieldType::Integer}, "5", {"c", FieldType::Integer}, kOk},
+    {{"c", FieldType::Integer}, "70000", {"c", FieldType::Integer}, dao::err::NumericOverflow},
+    {{"c", FieldType::Long}, "-32768", {"c", FieldType::Integer}, kOk},
+    {{"c", FieldType::Long}, "70000", {"c", FieldType::Integer}, dao::err::NumericOverflow},
+    {{"c", FieldType::Long}, "5000000000", {"c", FieldType::Long}, dao::err::NumericOverflow},
+    {{"c", FieldType::Long}, "'abc'", {"c", FieldType::Long}, dao::err::DataTypeConversion},
+    {{"c", FieldType::Text, 10}, "'12'", {"c", FieldType::Long}, kOk},
+    {{"c", FieldType::Text, 10}, "'x'", {"c", FieldType::Double}, dao::err::DataTypeConversion},
+    {{"c", FieldType::Double}, "2.5", {"c", FieldType::Integer}, kOk},
+    {{"c", FieldType::Double}, "1e12", {"c", FieldType::Long}, dao::err::NumericOverflow},
+    {{"c", FieldType::Double}, "3", {"c", FieldType::Double}, kOk},
+    {{"c", FieldType::Double}, "0.1", {"c", FieldType::Text, 10}, kOk},
+    {{"c", FieldType::Boolean}, "-1", {"c", FieldType::Boolean}, kOk},
+    {{"c", FieldType::Boolean}, "1", {"c", FieldType::Boolean}, kOk},
+    {{"c", FieldType::Boolean}, "-1", {"c", FieldType::Integer}, kOk},
+    {{"c", FieldType::Integer}, "7", {"c", FieldType::Boolean}, kOk},
+    {{"c", FieldType::Date}, "'2024-01-31 10:00:00'", {"c", FieldType::Date}, kOk},
+    {{"c", FieldType::Date}, "'2024-01-31 10:00:00'", {"c", FieldType::Text, 30}, kOk},
+    {{"c", FieldType::Text, 20}, "'31/01/2024'", {"c", FieldType::Date}, kOk},
+    {{"c", FieldType::Text, 20}, "'soon'", {"c", FieldType::Date}, dao::err::DataTypeConversion},
+};
+
+TEST_F(RowCopyTest, StoresWhatFieldByFieldAssignmentStores) {
+    int n = 0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.stored) + " into type " +
+                     std::to_string(static_cast<int>(c.to.type)));
+        const std::string source = "src" + std::to_string(++n);
+        CreateTable(source, {c.from});
+        db.Execute("insert into " + source + " (c) values (" + c.stored + ")");
+        ExpectSameCopy(source, {c.to}, {c.error});
+    }
+}
+
+// Columns are matched by name whatever their order and letter case; a failing
+// row leaves the rows before and after it stored.
+TEST_F(RowCopyTest, MatchesColumnsByNameAndDropsOnlyTheFailingRow) {
+    CreateTable("src", {{"Code", FieldType::Long}, {"Name", FieldType::Text, 10}});
+    db.Execute(
+        "insert into src (code, name) values (1, 'one'), (2, 'much too long'), "
+        "(3, 'three'), (4, '')");
+    ExpectSameCopy("src", {{"NAME", FieldType::Text, 5, false}, {"code", FieldType::Integer}},
+                   {kOk, dao::err::FieldTooSmall, kOk, dao::err::ZeroLengthString});
+    EXPECT_EQ(Rows(db, "src_byrows").size(), 2u);
+}
+
+TEST_F(RowCopyTest, ARowGoneSinceTheSourceOpenedFailsWith3167) {
+    CreateTable("src", {{"c", FieldType::Long}});
+    CreateTable("dst", {{"c", FieldType::Long}});
+    db.Execute("insert into src (c) values (1), (2), (3)");
+    dao::Recordset source = db.OpenRecordset("select * from src order by c desc");
+    dao::Recordset target = db.OpenRecordset("select * from dst");
+    dao::RowCopy copy(source, target);
+    db.Execute("delete from src where c = 2");
+    std::vector<int> errors;
+    for (; !source.IsEOF(); source.MoveNext()) {
+        errors.push_back(ErrorOf([&] { copy.CopyCurrent(); }));
+    }
+    EXPECT_EQ(errors, (std::vector<int>{kOk, dao::err::RowDeleted, kOk}));
+    EXPECT_EQ(Rows(db, "dst"),
+              (std::vector<std::vector<dao::Value>>{{std::int32_t{3}}, {std::int32_t{1}}}));
+}
+
+TEST_F(RowCopyTest, ATargetColumnTheSourceLacksFailsWith3265) {
+    CreateTable("src", {{"a", FieldType::Long}});
+    CreateTable("dst", {{"a", FieldType::Long}, {"b", FieldType::Long}});
+    dao::Recordset source = db.OpenRecordset("select * from src");
+    dao::Recordset target = db.OpenRecordset("select * from dst");
+    EXPECT_EQ(ErrorOf([&] { dao::RowCopy copy(source, target); }), dao::err::ItemNotFound);
+}
+
+}  // namespace

@@ -144,14 +144,14 @@ std::vector<std::string> ExpandName(const std::string& name) {
     return names;
 }
 
-void AddColumns(dao::TableDef& def, const std::string& spec) {
-    const std::size_t colon = spec.find(':');
-    const std::string type = spec.substr(colon + 1);
+void AddColumns(dao::TableDef& def, const std::string& column) {
+    const std::size_t colon = column.find(':');
+    const std::string type = column.substr(colon + 1);
     for (const TypeCode& t : kTypeCodes) {
         if (t.code != type.front()) {
             continue;
         }
-        for (const std::string& name : ExpandName(spec.substr(0, colon))) {
+        for (const std::string& name : ExpandName(column.substr(0, colon))) {
             dao::FieldDef& f = def.CreateField(
                 name, t.type, t.type == dao::FieldType::Text ? std::atoi(type.c_str() + 1) : 0);
             f.AllowZeroLength = true;
@@ -162,22 +162,22 @@ void AddColumns(dao::TableDef& def, const std::string& spec) {
         }
         return;
     }
-    throw dao::Error::Of(dao::err::InvalidArgument, "column type of " + spec);
+    throw dao::Error::Of(dao::err::InvalidArgument, "column type of " + column);
 }
 
 }  // namespace
 
 std::vector<dao::TableDef> HostTables(dao::Database& db) {
     std::vector<dao::TableDef> defs;
-    for (const TableSpec& spec : kTables) {
-        dao::TableDef def = db.CreateTableDef(spec.name);
-        std::istringstream columns(spec.columns);
+    for (const TableSpec& table : kTables) {
+        dao::TableDef def = db.CreateTableDef(table.name);
+        std::istringstream columns(table.columns);
         for (std::string column; columns >> column;) {
             AddColumns(def, column);
         }
-        std::istringstream indexes(spec.indexes);
+        std::istringstream indexes(table.indexes);
         for (std::string column; indexes >> column;) {
-            def.Indexes.Append(def.CreateIndex(std::string(spec.name) + "_" + column, {column}));
+            def.Indexes.Append(def.CreateIndex(std::string(table.name) + "_" + column, {column}));
         }
         defs.push_back(def);
     }

@@ -78,6 +78,33 @@ void Check(sqlite3_stmt* stmt, int rc) {
     }
 }
 
+// Column i of `row` bound to the parameter as it is stored. A text is not
+// copied: the insert runs before the source row moves on, and every
+// parameter is bound afresh before each run.
+void BindStored(sqlite3_stmt* row, int i, sqlite3_stmt* insert, int parameter) {
+    int rc = SQLITE_OK;
+    switch (sqlite3_column_type(row, i)) {
+        case SQLITE_INTEGER:
+            rc = sqlite3_bind_int64(insert, parameter, sqlite3_column_int64(row, i));
+            break;
+        case SQLITE_FLOAT:
+            rc = sqlite3_bind_double(insert, parameter, sqlite3_column_double(row, i));
+            break;
+        case SQLITE_TEXT:
+            rc = sqlite3_bind_text(insert, parameter,
+                                   reinterpret_cast<const char*>(sqlite3_column_text(row, i)),
+                                   sqlite3_column_bytes(row, i), SQLITE_STATIC);
+            break;
+        case SQLITE_NULL:
+            rc = sqlite3_bind_null(insert, parameter);
+            break;
+        default:
+            rc = sqlite3_bind_value(insert, parameter, sqlite3_column_value(row, i));
+            break;
+    }
+    Check(insert, rc);
+}
+
 }  // namespace
 
 // The source rows of the next positions, read by one statement in the
@@ -200,8 +227,7 @@ void BindFromStatement(sqlite3_stmt* row, int first, const Recordset::Impl& from
         const Column& toColumn = to.columns[j];
         const int parameter = static_cast<int>(j + 1);
         if (StoresAsIs(row, i, fromColumn, toColumn)) {
-            Check(insert.get(),
-                  sqlite3_bind_value(insert.get(), parameter, sqlite3_column_value(row, i)));
+            BindStored(row, i, insert.get(), parameter);
         } else {
             insert.Bind(parameter, ConvertForColumn(ReadColumn(row, i, &fromColumn), toColumn));
         }
@@ -239,6 +265,7 @@ void RowCopy::CopyCurrent() {
             }
             if (sqlite3_stmt* scanned = plan_->scan.RowAt(from, from.pos)) {
                 BindFromStatement(scanned, 1, from, plan_->sourceOf, to, *insert);
+                insert->Step();
             } else {
                 sqlite::StatementUse row(from.db->conn->Cached(from.fetchSql));
                 row->BindInt64(1, from.keys[from.pos]);
@@ -246,8 +273,8 @@ void RowCopy::CopyCurrent() {
                     throw Error::Of(err::RowDeleted);
                 }
                 BindFromStatement(row->get(), 0, from, plan_->sourceOf, to, *insert);
+                insert->Step();  // while the texts bound from the row are there
             }
-            insert->Step();
         } else {
             BindFromValues(source_, plan_->sourceOf, to, *insert);
             insert->Step();

@@ -368,6 +368,20 @@ Recordset::Impl& Writable(const std::unique_ptr<Recordset::Impl>& impl) {
     return rs;
 }
 
+// The row an edit or a delete acts on: there must be one, and it must still
+// be in the table.
+Recordset::Impl& WritableCurrentRow(const std::unique_ptr<Recordset::Impl>& impl) {
+    Recordset::Impl& rs = Writable(impl);
+    rs.Leave();
+    if (rs.bof || rs.eof) {
+        throw Error::Of(err::NoCurrentRecord);
+    }
+    if (rs.deleted[rs.pos]) {
+        throw Error::Of(err::RowDeleted);
+    }
+    return rs;
+}
+
 }  // namespace
 
 bool Recordset::IsEOF() const {
@@ -593,14 +607,7 @@ Recordset::EditMode Recordset::GetEditMode() const {
 }
 
 void Recordset::Edit() {
-    Impl& rs = Writable(impl_);
-    rs.Leave();
-    if (rs.bof || rs.eof) {
-        throw Error::Of(err::NoCurrentRecord);
-    }
-    if (rs.deleted[rs.pos]) {
-        throw Error::Of(err::RowDeleted);
-    }
+    Impl& rs = WritableCurrentRow(impl_);
     const bool wasRead = rs.loaded && !rs.gone;
     rs.db->AcquireWriteLock();
     rs.holdsLock = true;
@@ -753,14 +760,7 @@ void Recordset::CancelUpdate() {
 }
 
 void Recordset::Delete() {
-    Impl& rs = Writable(impl_);
-    rs.Leave();
-    if (rs.bof || rs.eof) {
-        throw Error::Of(err::NoCurrentRecord);
-    }
-    if (rs.deleted[rs.pos]) {
-        throw Error::Of(err::RowDeleted);
-    }
+    Impl& rs = WritableCurrentRow(impl_);
     rs.db->AcquireWriteLock();
     rs.holdsLock = true;
     int changes = 0;

@@ -6,10 +6,9 @@
 #include <sqlite3.h>
 
 #include <chrono>
-#include <future>
-#include <thread>
 
 #include "tests/dbaccess/DbFixture.h"
+#include "tests/support/WriteLockHolder.h"
 
 namespace {
 
@@ -37,34 +36,6 @@ class LockTest : public dbtest::DbTest {
         sqlite3_close(raw);  // rolls back what it took
         return locked;
     }
-};
-
-// Another connection holds the write lock from its construction for `hold`.
-class LockHolder {
-  public:
-    LockHolder(const std::string& path, std::chrono::milliseconds hold) {
-        std::promise<bool> taken;
-        std::future<bool> ready = taken.get_future();
-        thread_ = std::thread([path, hold, taken = std::move(taken)]() mutable {
-            sqlite3* raw = nullptr;
-            sqlite3_open(path.c_str(), &raw);
-            const bool ok =
-                sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-            taken.set_value(ok);
-            std::this_thread::sleep_for(hold);
-            sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
-            sqlite3_close(raw);
-        });
-        taken_ = ready.get();
-    }
-    ~LockHolder() { thread_.join(); }
-    LockHolder(const LockHolder&) = delete;
-    LockHolder& operator=(const LockHolder&) = delete;
-    bool Taken() const { return taken_; }
-
-  private:
-    std::thread thread_;
-    bool taken_ = false;
 };
 
 TEST_F(LockTest, AnEditHoldsTheLockUntilItEnds) {
@@ -127,7 +98,7 @@ TEST_F(LockTest, ALockReleasedWithinTheWaitIsWaitedOut) {
     for (const auto& write : writes) {
         dao::Recordset rs = db.OpenRecordset("select * from seccion where codi_ident=1");
         {
-            LockHolder holder(path(), std::chrono::milliseconds(400));
+            testsupport::WriteLockHolder holder(path(), std::chrono::milliseconds(400));
             ASSERT_TRUE(holder.Taken());
             EXPECT_EQ(ErrorOf([&] { write(rs); }), 0);
         }

@@ -5,16 +5,15 @@
 // whole file is imported.
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <chrono>
-#include <future>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "import_engine/VarPublics.h"
 #include "tests/engine/importararticulosPrueba.h"
+#include "tests/support/WriteLockHolder.h"
 
 namespace pruebas {
 namespace {
@@ -35,39 +34,6 @@ std::string LineaCompleta(const std::string& cabeza, const std::string& texto,
     linea.resize(46, ' ');
     return linea;
 }
-
-// The host holds the write lock, taken while the import is between two lines,
-// for three seconds: longer than any write of the database layer waits.
-class Anfitrion {
-  public:
-    explicit Anfitrion(const std::string& ruta) {
-        std::promise<bool> tomado;
-        auto aviso = tomado.get_future();
-        hilo_ = std::thread([ruta, tomado = std::move(tomado)]() mutable {
-            sqlite3* db = nullptr;
-            sqlite3_open(ruta.c_str(), &db);
-            sqlite3_busy_timeout(db, 10000);
-            const bool ok =
-                sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-            tomado.set_value(ok);
-            if (ok) {
-                std::this_thread::sleep_for(std::chrono::seconds(3));
-                sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-            }
-            sqlite3_close(db);
-        });
-        tomado_ = aviso.get();
-    }
-    ~Anfitrion() { hilo_.join(); }
-    Anfitrion(const Anfitrion&) = delete;
-    Anfitrion& operator=(const Anfitrion&) = delete;
-
-    bool Tomado() const { return tomado_; }
-
-  private:
-    std::thread hilo_;
-    bool tomado_ = false;
-};
 
 // The parameter is the line at whose start the host takes the lock.
 class ImportacionConBloqueo : public Importacion, public ::testing::WithParamInterface<int> {};
@@ -97,14 +63,17 @@ TEST_P(ImportacionConBloqueo, EveryLineIsImportedOnceTheHostLetsGo) {
     Diseno("articulo.bal", DisenoCompleto);
     Entrada("articulo.bal", lineas);
     const std::string inicio = " : " + std::to_string(GetParam());
-    std::unique_ptr<Anfitrion> anfitrion;
+    // The host takes the lock while the import is between two lines and
+    // holds it longer than any write of the database layer waits.
+    std::unique_ptr<testsupport::WriteLockHolder> anfitrion;
     ventana.alFijarTexto = [&](const std::string& texto) {
         if (!anfitrion && texto.ends_with(inicio))
-            anfitrion = std::make_unique<Anfitrion>(base.string());
+            anfitrion = std::make_unique<testsupport::WriteLockHolder>(base.string(),
+                                                                       std::chrono::seconds(3));
     };
 
     const std::int16_t estado = Importar("articulo.bal");
-    ASSERT_TRUE(anfitrion && anfitrion->Tomado());
+    ASSERT_TRUE(anfitrion && anfitrion->Taken());
     anfitrion.reset();
     EXPECT_EQ(estado, 0) << Log();
 

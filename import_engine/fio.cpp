@@ -11,7 +11,7 @@
 #include "platform/Sleep.h"
 #include "platform/TextFile.h"
 #include "platform/Utf8.h"
-#include "ui/MessageLoop.h"
+#include "ui/Toolkit.h"
 
 namespace engine {
 
@@ -89,7 +89,7 @@ std::filesystem::path RutaLogProceso() {
 }
 
 void Esperar() {
-    ui::MessageLoop::Current().ProcessPending();
+    ui::ProcessPendingMessages();
     platform::SleepMs(1);
 }
 

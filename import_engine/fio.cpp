@@ -78,10 +78,14 @@ int ValorCifra(char32_t c) {
 void EscribirLog(const std::string& texto) {
     try {
         const std::string linea = platform::FormatLogDateTime(RelojActual().now()) + "-->" + texto;
-        platform::AppendLine(platform::SubPath(Estado().PathJWR, FicheroLog), linea);
+        platform::AppendLine(RutaLogProceso(), linea);
     } catch (...) {
         // The process log never stops the caller: a line that cannot be written is lost.
     }
+}
+
+std::filesystem::path RutaLogProceso() {
+    return platform::SubPath(Estado().PathJWR, FicheroLog);
 }
 
 void Esperar() {

@@ -11,7 +11,7 @@
 #include "platform/Sleep.h"
 #include "platform/TextFile.h"
 #include "platform/Utf8.h"
-#include "ui/MessageLoop.h"
+#include "ui/Toolkit.h"
 
 namespace engine {
 
@@ -78,14 +78,18 @@ int ValorCifra(char32_t c) {
 void EscribirLog(const std::string& texto) {
     try {
         const std::string linea = platform::FormatLogDateTime(RelojActual().now()) + "-->" + texto;
-        platform::AppendLine(platform::SubPath(Estado().PathJWR, FicheroLog), linea);
+        platform::AppendLine(RutaLogProceso(), linea);
     } catch (...) {
         // The process log never stops the caller: a line that cannot be written is lost.
     }
 }
 
+std::filesystem::path RutaLogProceso() {
+    return platform::SubPath(Estado().PathJWR, FicheroLog);
+}
+
 void Esperar() {
-    ui::MessageLoop::Current().ProcessPending();
+    ui::ProcessPendingMessages();
     platform::SleepMs(1);
 }
 

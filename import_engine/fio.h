@@ -6,6 +6,7 @@
 // digit.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace engine {
@@ -17,6 +18,9 @@ namespace engine {
 // is ignored: the line is lost and the call returns normally. Does not look at
 // ActivarLog; callers that log only with it test it themselves.
 void EscribirLog(const std::string& texto);
+
+// The process log's path for the current PathJWR.
+std::filesystem::path RutaLogProceso();
 
 // Runs whatever is pending in this thread's message loop, then sleeps 1 ms.
 void Esperar();

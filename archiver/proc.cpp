@@ -210,6 +210,9 @@ void ClavesCopiadas(const GrupoTraspasado& grupo, dao::Recordset& filasHost,
     copias.Move(static_cast<long>(grupo.antes));
     dao::RowCopy copia(filasHost, copias);
     for (const std::int64_t clave : grupo.claves) {
+        if (copias.IsEOF()) {
+            break;  // the archive lost rows since: what it lacks stays in the host
+        }
         if (filasHost.MoveToKey(clave) && copia.Matches()) {
             claves.push_back(clave);
         }

@@ -1,21 +1,35 @@
 #pragma once
 
 // Subcommands of quillora-host. Each lives in its own cmd_*.cpp and gets the
-// arguments after its name; it returns the process exit code (0 done,
-// 1 failed, 2 wrong use) and writes its messages to the given streams.
+// arguments after its name; it returns the process exit code and writes its
+// messages to the given streams. A wrong command line is thrown as a
+// UsageError naming what is wrong; the command line prints it with the
+// command's help and exits with 2.
 
 #include <ostream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace host {
 
 using Arguments = std::vector<std::string>;
 
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Exit code of a wrong command line.
+constexpr int ExitUsage = 2;
+
+// init-db PATH: creates an empty host database; 0 done, 1 failed.
+extern const std::string_view InitDbHelp;
 int RunInitDb(const Arguments& args, std::ostream& out, std::ostream& err);
 
 // import [options] FILE: an item-file import as the host runs it through the
 // control; prints estado=N last and returns the final status N.
+extern const std::string_view ImportHelp;
 int RunImport(const Arguments& args, std::ostream& out, std::ostream& err);
 
 }  // namespace host

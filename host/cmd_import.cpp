@@ -14,13 +14,14 @@
 #include <cstdlib>
 #include <optional>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/StatusReport.h"
 #include "import_engine/VarPublics.h"
 #include "import_engine/VentanaImportacion.h"
+#include "import_engine/fio.h"
 #include "import_engine/importararticulos.h"
 #include "platform/Conversion.h"
 #include "platform/Paths.h"
@@ -29,21 +30,23 @@
 
 namespace host {
 
-namespace {
-
-constexpr int ExitUsage = 2;
-constexpr int IntervaloCancelacionMs = 50;
-constexpr int IntervaloProgresoMs = 100;
-constexpr std::size_t AnchoBarra = 30;
-
-constexpr std::string_view Uso =
+const std::string_view ImportHelp =
     "usage: quillora-host import [--app-dir DIR] --path-base DB --path-jwr DIR --path-file DIR\n"
     "         [--idioma N] [--euros] [--numero-decimales N] [--rechazar-precio-cero]\n"
     "         [--activar-log] [--no-mod-wgh] [--fam-vacuno T] [--etiqueta-especial T]\n"
     "         [--activar-x7cod N] [--muestra-mensajes 0|1] [--background] FILE\n"
     "Imports the item file FILE of the --path-file folder into the host database.\n"
     "The last line printed is estado=N, the import's final status; the exit code is N.\n"
-    "Ctrl-C asks the import to stop after the current line (status 1).\n";
+    "Ctrl-C asks the import to stop after the current line (status 1).\n"
+    "Any other status than 0 is first explained on standard error: what it means,\n"
+    "the lines of the process log (under --path-jwr) that this run wrote about it,\n"
+    "and the process log's path.\n";
+
+namespace {
+
+constexpr int IntervaloCancelacionMs = 50;
+constexpr int IntervaloProgresoMs = 100;
+constexpr std::size_t AnchoBarra = 30;
 
 // Set by the SIGINT handler and read by a timer of the message loop, which the
 // import pumps at every wait step. A signal handler may touch nothing but a
@@ -54,23 +57,19 @@ extern "C" void AlInterrumpir(int /*senal*/) {
     interrupcionPedida = 1;
 }
 
-struct UsoIncorrecto : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 bool Sino(const std::string& valor) {
     if (valor == "0")
         return false;
     if (valor == "1")
         return true;
-    throw UsoIncorrecto("--muestra-mensajes takes 0 or 1, not \"" + valor + "\"");
+    throw UsageError("--muestra-mensajes takes 0 or 1, not \"" + valor + "\"");
 }
 
 std::int16_t Entero(const std::string& valor) {
     try {
         return platform::CInt(valor);
     } catch (const platform::ConversionError&) {
-        throw UsoIncorrecto("not a 16-bit number: \"" + valor + "\"");
+        throw UsageError("not a 16-bit number: \"" + valor + "\"");
     }
 }
 
@@ -134,17 +133,17 @@ Pedido LeerArgumentos(const Arguments& args) {
         const std::string& arg = args[i];
         if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
             if (fichero)
-                throw UsoIncorrecto("only one FILE may be given");
+                throw UsageError("only one FILE may be given");
             fichero = arg;
             continue;
         }
         const Opcion* opcion = BuscarOpcion(arg);
         if (opcion == nullptr)
-            throw UsoIncorrecto("unknown option " + arg);
+            throw UsageError("unknown option " + arg);
         std::string valor;
         if (opcion->conValor) {
             if (i + 1 == args.size())
-                throw UsoIncorrecto(arg + " needs a value");
+                throw UsageError(arg + " needs a value");
             valor = args[++i];
         }
         if (opcion->aplicar == nullptr) {
@@ -154,13 +153,13 @@ Pedido LeerArgumentos(const Arguments& args) {
         }
     }
     if (!fichero)
-        throw UsoIncorrecto("no FILE given");
+        throw UsageError("no FILE given");
     for (std::string_view requerida : {"--path-base", "--path-jwr", "--path-file"}) {
         bool dada = false;
         for (const auto& [opcion, valor] : pedido.opciones)
             dada = dada || opcion->nombre == requerida;
         if (!dada)
-            throw UsoIncorrecto(std::string(requerida) + " is required");
+            throw UsageError(std::string(requerida) + " is required");
     }
     pedido.fichero = *fichero;
     return pedido;
@@ -264,21 +263,10 @@ void Importar(const std::string& fichero) {
 }  // namespace
 
 int RunImport(const Arguments& args, std::ostream& out, std::ostream& err) {
-    for (const std::string& arg : args) {
-        if (arg == "--help" || arg == "-h") {
-            out << Uso;
-            return 0;
-        }
-    }
-    Pedido pedido;
-    try {
-        pedido = LeerArgumentos(args);
-        PrepararEstado(pedido);
-    } catch (const UsoIncorrecto& error) {
-        err << "quillora-host import: " << error.what() << '\n' << Uso;
-        return ExitUsage;
-    }
+    const Pedido pedido = LeerArgumentos(args);
+    PrepararEstado(pedido);
     engine::VarPublics& estado = engine::Estado();
+    const ProcessLogMark log(engine::RutaLogProceso());
     std::optional<ProgresoTerminal> progreso;
     int temporizador = 0;
     if (isatty(STDERR_FILENO) != 0) {
@@ -296,9 +284,7 @@ int RunImport(const Arguments& args, std::ostream& out, std::ostream& err) {
         progreso->Terminar();
         estado.frmimportar = nullptr;
     }
-    const int final = estado.EstadoImportacion;
-    out << "estado=" << final << std::endl;
-    return final;
+    return EndWithStatus(estado.EstadoImportacion, log, out, err);
 }
 
 }  // namespace host

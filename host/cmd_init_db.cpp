@@ -3,11 +3,16 @@
 
 namespace host {
 
+const std::string_view InitDbHelp =
+    "usage: quillora-host init-db PATH\n"
+    "Creates the host database PATH with every host table, empty.\n"
+    "Exits with 0 when created, 1 when the database cannot be created.\n";
+
 int RunInitDb(const Arguments& args, std::ostream& out, std::ostream& err) {
-    if (args.size() != 1) {
-        err << "usage: quillora-host init-db PATH\n";
-        return 2;
-    }
+    if (args.empty())
+        throw UsageError("no PATH given");
+    if (args.size() > 1)
+        throw UsageError("only one PATH may be given");
     try {
         CreateHostDatabase(args[0]);
     } catch (const dao::Error& e) {

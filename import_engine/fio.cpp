@@ -4,14 +4,17 @@
 #include <string_view>
 #include <utility>
 
+#include "dbaccess/dao.h"
 #include "import_engine/VarPublics.h"
 #include "platform/Clock.h"
+#include "platform/Conversion.h"
+#include "platform/FileError.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"
 #include "platform/Sleep.h"
 #include "platform/TextFile.h"
 #include "platform/Utf8.h"
-#include "ui/MessageLoop.h"
+#include "ui/Toolkit.h"
 
 namespace engine {
 
@@ -78,14 +81,32 @@ int ValorCifra(char32_t c) {
 void EscribirLog(const std::string& texto) {
     try {
         const std::string linea = platform::FormatLogDateTime(RelojActual().now()) + "-->" + texto;
-        platform::AppendLine(platform::SubPath(Estado().PathJWR, FicheroLog), linea);
+        platform::AppendLine(RutaLogProceso(), linea);
     } catch (...) {
         // The process log never stops the caller: a line that cannot be written is lost.
     }
 }
 
+std::string DescribirError(const std::exception& error) {
+    if (const auto* dao = dynamic_cast<const dao::Error*>(&error)) {
+        return std::to_string(dao->number()) + " --> " + dao->description();
+    }
+    if (const auto* conversion = dynamic_cast<const platform::ConversionError*>(&error)) {
+        return std::to_string(conversion->number()) + " --> " + conversion->what();
+    }
+    if (const auto* fichero = dynamic_cast<const platform::FileError*>(&error)) {
+        return std::to_string(fichero->number()) + " --> " + fichero->what() + " " +
+               fichero->path().string();
+    }
+    return error.what();
+}
+
+std::filesystem::path RutaLogProceso() {
+    return platform::SubPath(Estado().PathJWR, FicheroLog);
+}
+
 void Esperar() {
-    ui::MessageLoop::Current().ProcessPending();
+    ui::ProcessPendingMessages();
     platform::SleepMs(1);
 }
 

@@ -1,5 +1,5 @@
 // quillora-host import, run as a program: its options, its last line, its
-// exit code and Ctrl-C.
+// exit code, what it says about a failed run, and Ctrl-C.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,16 +73,19 @@ class ImportCommand : public ::testing::Test {
         return args;
     }
 
-    // Runs the program with standard output into a file; its exit code.
+    // Runs the program with standard output and standard error into files;
+    // its exit code.
     int Correr(const std::vector<std::string>& args) { return Lanzar(args).Wait(); }
 
     platform::Process Lanzar(const std::vector<std::string>& args) {
         std::string orden = "exec '" + Programa().string() + "'";
         for (const std::string& a : args)
             orden += " '" + a + "'";
-        orden += " > '" + salida.string() + "' 2>/dev/null";
+        orden += " > '" + salida.string() + "' 2> '" + errores.string() + "'";
         return platform::Process::Start("/bin/sh", {"-c", orden});
     }
+
+    std::string Errores() const { return testsupport::readBytes(errores); }
 
     std::string UltimaLinea() const {
         std::string texto = testsupport::readBytes(salida);
@@ -96,6 +100,7 @@ class ImportCommand : public ::testing::Test {
     fs::path ficheros = dir / "ficheros";
     fs::path base = dir / "host.mdb";
     fs::path salida = dir / "salida.txt";
+    fs::path errores = dir / "errores.txt";
 };
 
 TEST_F(ImportCommand, LastLineIsTheStatusAndTheExitCodeFollowsIt) {
@@ -113,6 +118,9 @@ TEST_F(ImportCommand, LastLineIsTheStatusAndTheExitCodeFollowsIt) {
         SCOPED_TRACE(caso.args.back());
         EXPECT_EQ(Correr(Argumentos(caso.args)), caso.estado);
         EXPECT_EQ(UltimaLinea(), "estado=" + std::to_string(caso.estado));
+        if (caso.estado == 0) {
+            EXPECT_EQ(Errores(), "");
+        }
     }
     EXPECT_TRUE(fs::exists(app / "articulo.log"));
     std::vector<std::string> sinFichero = Argumentos({"articulo.bal"});
@@ -121,17 +129,102 @@ TEST_F(ImportCommand, LastLineIsTheStatusAndTheExitCodeFollowsIt) {
     EXPECT_EQ(UltimaLinea(), "estado=11");
 }
 
-TEST_F(ImportCommand, WrongCommandLinesAreRefused) {
-    const std::vector<std::vector<std::string>> casos{
-        {"import", "articulo.bal"},
-        Argumentos({}),
-        Argumentos({"--muestra-mensajes", "2", "articulo.bal"}),
-        Argumentos({"--idioma", "x", "articulo.bal"}),
-        Argumentos({"--desconocida", "articulo.bal"}),
-        Argumentos({"a.bal", "b.bal"}),
+// The explaining lines of standard error: those between the status line and
+// the process log's path.
+std::vector<std::string> LineasExplicativas(const std::string& errores) {
+    std::vector<std::string> lineas;
+    std::size_t pos = errores.find('\n', errores.find("quillora-host: status "));
+    while (pos != std::string::npos && pos + 1 < errores.size()) {
+        const std::size_t fin = errores.find('\n', pos + 1);
+        const std::string linea = errores.substr(pos + 1, fin - pos - 1);
+        if (linea.starts_with("  process log: "))
+            break;
+        lineas.push_back(linea);
+        pos = fin;
+    }
+    return lineas;
+}
+
+TEST_F(ImportCommand, AStatusOtherThanZeroIsExplainedOnStandardError) {
+    Entrada(2);
+    const fs::path log = jwr / "logsarnow.txt";
+    testsupport::writeBytes(log, "01/02/2020 10:00:00-->Salida por NoExiste2.\r\n");
+    struct Caso {
+        int estado;
+        std::function<std::vector<std::string>()> preparar;
+        std::string significado;
+        std::vector<std::string> lineas;  // beginnings, in order
     };
-    for (const auto& args : casos)
-        EXPECT_EQ(Correr(args), 2);
+    const std::vector<Caso> casos{
+        {10, [&] { return Argumentos({"otro.bal"}); }, "layout missing", {"Salida por NoExiste1."}},
+        {11,
+         [&] {
+             std::vector<std::string> args = Argumentos({"articulo.bal"});
+             args[4] = (dir / "año" / "host.mdb").string();
+             return args;
+         },
+         "input file or database missing or unusable",
+         {"Salida por ErrorBase. Error:3024"}},
+        {18,
+         [&] {
+             testsupport::writeBytes(ficheros / "malo.bal", LineaDeArticulo(1) + "\r\n" + "ABCDEF" +
+                                                                LineaDeArticulo(2).substr(6));
+             fs::copy_file(jwr / "etc" / "articulo.bal.fia", jwr / "etc" / "malo.bal.fia");
+             return Argumentos({"malo.bal"});
+         },
+         "bad layout or data",
+         {"(TrataDato)Err:Type mismatch"}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.estado);
+        EXPECT_EQ(Correr(caso.preparar()), caso.estado);
+        EXPECT_EQ(UltimaLinea(), "estado=" + std::to_string(caso.estado));
+        const std::string texto = Errores();
+        EXPECT_NE(texto.find("quillora-host: status " + std::to_string(caso.estado) + ", " +
+                             caso.significado + "\n"),
+                  std::string::npos)
+            << texto;
+        EXPECT_TRUE(texto.ends_with("  process log: " + log.string() + "\n")) << texto;
+        const std::vector<std::string> lineas = LineasExplicativas(texto);
+        ASSERT_EQ(lineas.size(), caso.lineas.size()) << texto;
+        for (std::size_t i = 0; i < lineas.size(); ++i)
+            EXPECT_TRUE(lineas[i].starts_with("  " + caso.lineas[i])) << lineas[i];
+    }
+}
+
+TEST_F(ImportCommand, TheLogLinesAreShownInUtf8AndThePathOfALogNotWrittenIsSaid) {
+    std::vector<std::string> args = Argumentos({"articulo.bal"});
+    args[4] = (dir / "año" / "host.mdb").string();
+    EXPECT_EQ(Correr(args), 11);
+    EXPECT_NE(Errores().find("año"), std::string::npos) << Errores();
+    args[6] = (dir / "sin-carpeta").string();
+    EXPECT_EQ(Correr(args), 11);
+    EXPECT_NE(Errores().find("process log: " + (dir / "sin-carpeta" / "logsarnow.txt").string() +
+                             " (not written)\n"),
+              std::string::npos)
+        << Errores();
+}
+
+TEST_F(ImportCommand, WrongCommandLinesAreRefusedWithTheReason) {
+    struct Caso {
+        std::vector<std::string> args;
+        std::string motivo;
+    };
+    const std::vector<Caso> casos{
+        {{"import", "articulo.bal"}, "--path-base is required"},
+        {Argumentos({}), "no FILE given"},
+        {Argumentos({"--muestra-mensajes", "2", "articulo.bal"}),
+         "--muestra-mensajes takes 0 or 1, not \"2\""},
+        {Argumentos({"--idioma", "x", "articulo.bal"}), "not a 16-bit number: \"x\""},
+        {Argumentos({"--desconocida", "articulo.bal"}), "unknown option --desconocida"},
+        {Argumentos({"a.bal", "b.bal"}), "only one FILE may be given"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.motivo);
+        EXPECT_EQ(Correr(caso.args), 2);
+        EXPECT_TRUE(Errores().starts_with("quillora-host import: " + caso.motivo + "\n"))
+            << Errores();
+    }
 }
 
 TEST_F(ImportCommand, CtrlCStopsTheImportAfterTheCurrentLine) {

@@ -1,0 +1,66 @@
+#include "host/CommandLine.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace host {
+
+namespace {
+
+bool PideAyuda(const std::string& arg) {
+    return arg == "--help" || arg == "-h";
+}
+
+void ImprimirAyuda(std::ostream& out) {
+    out << "usage: quillora-host COMMAND [ARGUMENTS]\n\ncommands:\n";
+    for (const Command& c : CommandTable())
+        out << "  " << c.name << " " << c.usage << "\n      " << c.summary << "\n";
+    out << "\nquillora-host COMMAND --help shows the arguments of a command.\n";
+}
+
+int UsoIncorrecto(const std::string& motivo, std::ostream& err) {
+    err << "quillora-host: " << motivo << "\n\n";
+    ImprimirAyuda(err);
+    return ExitUsage;
+}
+
+}  // namespace
+
+std::span<const Command> CommandTable() {
+    // Built on first use, so that the help texts of the other units are set.
+    static const std::array Tabla{
+        Command{"init-db", "PATH", "create an empty host database with every host table",
+                InitDbHelp, RunInitDb},
+        Command{"import", "[OPTIONS] FILE", "import an item file as the host does", ImportHelp,
+                RunImport},
+    };
+    return Tabla;
+}
+
+int RunCommandLine(const Arguments& args, std::ostream& out, std::ostream& err) {
+    if (args.empty())
+        return UsoIncorrecto("no command given", err);
+    if (PideAyuda(args[0])) {
+        ImprimirAyuda(out);
+        return 0;
+    }
+    const std::span<const Command> tabla = CommandTable();
+    const auto orden = std::find_if(tabla.begin(), tabla.end(),
+                                    [&args](const Command& c) { return c.name == args[0]; });
+    if (orden == tabla.end())
+        return UsoIncorrecto("unknown command '" + args[0] + "'", err);
+    const Arguments resto(args.begin() + 1, args.end());
+    if (std::any_of(resto.begin(), resto.end(), PideAyuda)) {
+        out << orden->help;
+        return 0;
+    }
+    try {
+        return orden->run(resto, out, err);
+    } catch (const UsageError& error) {
+        err << "quillora-host " << orden->name << ": " << error.what() << "\n\n" << orden->help;
+        return ExitUsage;
+    }
+}
+
+}  // namespace host

@@ -191,7 +191,7 @@ bool Confirmado(const std::vector<GrupoTraspasado>& grupos, std::size_t i) {
     if (!platform::FileExists(ruta)) {
         return false;
     }
-    dao::Database archivo = Motor().OpenDatabase(ruta);
+    dao::Database archivo = AbrirBaseHistorico(ruta);
     if (!archivo.TableDefs().Exists(grupo.tabla)) {
         return false;
     }
@@ -204,7 +204,7 @@ bool Confirmado(const std::vector<GrupoTraspasado>& grupos, std::size_t i) {
 // gave to a new row since is kept.
 void ClavesCopiadas(const GrupoTraspasado& grupo, dao::Recordset& filasHost,
                     std::vector<std::int64_t>& claves) {
-    dao::Database archivo = Motor().OpenDatabase(RutaArchivo(grupo.archivo));
+    dao::Database archivo = AbrirBaseHistorico(RutaArchivo(grupo.archivo));
     dao::Recordset copias = archivo.OpenRecordset("SELECT * FROM " + grupo.tabla);
     copias.MoveFirst();
     copias.Move(static_cast<long>(grupo.antes));

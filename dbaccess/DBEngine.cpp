@@ -10,14 +10,24 @@ namespace dao {
 
 namespace {
 
-void Configure(sqlite::Connection& conn) {
-    // Readers never block the writer, and a commit needs no disk flush of
-    // its own: the journal keeps the file consistent after a crash.
-    {
-        sqlite::WriteLockAttempt attempt(conn);
-        conn.Exec("PRAGMA journal_mode=WAL");
+void Configure(sqlite::Connection& conn, Journal journal) {
+    if (journal == Journal::WriteAhead) {
+        // Readers never block the writer, and a commit needs no disk flush
+        // of its own: the journal keeps the file consistent after a crash.
+        {
+            sqlite::WriteLockAttempt attempt(conn);
+            conn.Exec("PRAGMA journal_mode=WAL");
+        }
+        conn.Exec("PRAGMA synchronous=NORMAL");
+    } else {
+        // Leaving a write-ahead log needs the file to itself: while another
+        // connection has it open, the file keeps its log.
+        {
+            sqlite::WriteLockAttempt attempt(conn);
+            sqlite3_exec(conn.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+        }
+        conn.Exec("PRAGMA synchronous=FULL");
     }
-    conn.Exec("PRAGMA synchronous=NORMAL");
     // Reads of a large table go to the mapped file instead of a read call
     // per page.
     conn.Exec("PRAGMA mmap_size=268435456");
@@ -89,7 +99,7 @@ Database DBEngine::Register(std::shared_ptr<Database::Impl> impl) {
     return Database(std::move(impl));
 }
 
-Database DBEngine::OpenDatabase(const std::string& given) {
+Database DBEngine::OpenDatabase(const std::string& given, Journal journal) {
     // File names match without regard to letter case, as on the host's
     // system.
     const auto found = platform::FindNoCase(given);
@@ -111,7 +121,7 @@ Database DBEngine::OpenDatabase(const std::string& given) {
                         path);
     }
     try {
-        Configure(*conn);
+        Configure(*conn, journal);
     } catch (const Error& e) {
         // Another connection is switching the journal at this moment: it
         // ends in WAL anyway.
@@ -122,7 +132,8 @@ Database DBEngine::OpenDatabase(const std::string& given) {
     return Register(std::make_shared<Database::Impl>(path, std::move(conn)));
 }
 
-Database DBEngine::CreateDatabase(const std::string& given, std::string_view locale, int options) {
+Database DBEngine::CreateDatabase(const std::string& given, std::string_view locale, int options,
+                                  Journal journal) {
     const std::string path = platform::ResolveNoCase(given).string();
     if (!ValidLocale(locale) || !ValidOptions(options)) {
         throw Error::Of(err::InvalidArgument, std::string(locale) + " " + std::to_string(options));
@@ -137,7 +148,7 @@ Database DBEngine::CreateDatabase(const std::string& given, std::string_view loc
     }
     auto conn =
         std::make_unique<sqlite::Connection>(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    Configure(*conn);
+    Configure(*conn, journal);
     return Register(std::make_shared<Database::Impl>(path, std::move(conn)));
 }
 

@@ -284,6 +284,7 @@ void Database::Impl::Close() {
     lockHolders = 0;
     transactionDepth = 0;
     tables.clear();
+    attached.clear();
     conn.reset();
 }
 

@@ -271,6 +271,13 @@ class RowCopy {
 
     // Adds the source's current row to the target.
     void CopyCurrent();
+    // Copies `count` rows from the source's current row on, moving the source
+    // past each row copied, as CopyCurrent and MoveNext row after row do: the
+    // same rows stored in the same order, the same error raised at the same
+    // row, the rows before it kept; `copied` counts the rows copied. Where
+    // every value is known to go in as it is stored, one statement copies
+    // them all.
+    void CopyRows(long count, long& copied);
     // True when the target's current row holds exactly what copying the
     // source's current row would store; false also when that copy would fail.
     bool Matches();
@@ -278,6 +285,8 @@ class RowCopy {
     struct Plan;
 
   private:
+    bool CopyAtOnce(long count);
+
     Recordset& source_;
     Recordset& target_;
     std::unique_ptr<Plan> plan_;
@@ -401,6 +410,19 @@ class Workspace {
     std::shared_ptr<Impl> impl_;
 };
 
+// How a database file keeps its journal; either way a program killed at any
+// moment leaves the file as its last commit left it.
+enum class Journal {
+    // A write-ahead log: readers never wait for the writer. For files that
+    // several programs write at once, as the host's database.
+    WriteAhead,
+    // A rollback journal, flushed to disk at each commit: each changed page
+    // is written once. For files one program fills in large transactions,
+    // as the monthly archives. A file that another connection holds open in
+    // a write-ahead log keeps it.
+    Rollback,
+};
+
 class DBEngine {
   public:
     DBEngine();
@@ -410,10 +432,11 @@ class DBEngine {
 
     // Shared, read and write, no password. 3024 when the file is missing,
     // 3343 when it is not a database.
-    Database OpenDatabase(const std::string& path);
+    Database OpenDatabase(const std::string& path, Journal journal = Journal::WriteAhead);
     // Locale ";LANGID=0x0409;CP=1252;COUNTRY=0" (general sort order) and
     // option 64 (current file format) are accepted; 3204 when the file exists.
-    Database CreateDatabase(const std::string& path, std::string_view locale, int options = 0);
+    Database CreateDatabase(const std::string& path, std::string_view locale, int options = 0,
+                            Journal journal = Journal::WriteAhead);
     Workspace& Workspaces(int index);
 
   private:

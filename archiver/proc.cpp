@@ -75,19 +75,6 @@ std::int32_t ContarFilas(dao::Recordset& rs) {
     return static_cast<std::int32_t>(rs.RecordCount());
 }
 
-// True when both result sets hold the same rows in the same order.
-bool MismasFilas(dao::Recordset& a, dao::Recordset& b) {
-    if (a.RecordCount() != b.RecordCount()) {
-        return false;
-    }
-    for (a.MoveFirst(), b.MoveFirst(); !a.IsEOF(); a.MoveNext(), b.MoveNext()) {
-        if (a.RowKey() != b.RowKey()) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The host's write lock, waited for while the host application holds it for
 // one of its own short writes.
 void EmpezarTransaccion(dao::Database& host) {
@@ -260,6 +247,7 @@ PasoEnCurso::PasoEnCurso(dao::Database& host, const PasoHistorico& paso,
       paso_(paso),
       corrida_(corrida),
       consulta_(TextoConsulta(paso, corte)),
+      condicion_(CondicionDeFechas(paso, corte)),
       traspaso_(Traspaso::Ruta()) {}
 
 // Announces a group's copy in the intent file before its archive commits,
@@ -314,14 +302,16 @@ std::vector<PasoEnCurso::Grupo> PasoEnCurso::FormarGrupos(dao::Recordset& rs) {
     dao::Recordset soloFechas =
         host_.OpenRecordset("SELECT " + columna + consulta_.substr(std::strlen("SELECT *")));
     soloFechas.SetCacheSize(kFechasPorLectura);
-    dao::Recordset& fechas = MismasFilas(rs, soloFechas) ? soloFechas : rs;
+    const bool soloFechasSirve = rs.SameRows(soloFechas);
+    dao::Recordset& fechas = soloFechasSirve ? soloFechas : rs;
     std::vector<Grupo> grupos;
     bool abierto = false;  // the last group takes the next row of its month
     std::int32_t posicion = 0;
     platform::DateTime anterior;  // date of the row before, whose month names the last group
     for (fechas.MoveFirst(); !fechas.IsEOF(); fechas.MoveNext(), ++posicion) {
         claves_.push_back(fechas.RowKey());
-        const std::optional<platform::DateTime> fecha = FechaLegible(fechas.Get(columna));
+        const std::optional<platform::DateTime> fecha =
+            FechaLegible(soloFechasSirve ? fechas.Get(0) : fechas.Get(columna));
         if (!fecha) {
             ++ilegibles_;
             abierto = false;
@@ -355,9 +345,7 @@ void PasoEnCurso::RegistrarYBorrar() {
     const std::string tabla(paso_.tabla);
     platform::TextFileWriter registro(RutaRegistro(), platform::TextFileWriter::Mode::Append);
     registro.WriteLine(consulta_);
-    dao::Recordset rs = host_.OpenRecordset(consulta_);
-    const std::int32_t filas = ContarFilas(rs);
-    rs.Close();
+    const std::int32_t filas = ContarSeleccionadas();
     if (filas > 0) {
         registro.WriteLine("número de registros:" + platform::FormatNumber(filas, "000000"));
         if (ilegibles_ > 0) {
@@ -375,6 +363,15 @@ void PasoEnCurso::RegistrarYBorrar() {
     if (traspaso_.Pendiente()) {
         traspaso_.Terminar();
     }
+}
+
+// The number of rows the step's query selects now, counted by the engine.
+std::int32_t PasoEnCurso::ContarSeleccionadas() {
+    dao::Recordset cuenta =
+        host_.OpenRecordset("SELECT COUNT(*) FROM " + std::string(paso_.tabla) + condicion_);
+    const std::int32_t filas = cuenta.Get(0).asInt32();
+    cuenta.Close();
+    return filas;
 }
 
 void CompletarTraspaso(dao::Database& host) {

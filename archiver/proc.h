@@ -66,11 +66,13 @@ class PasoEnCurso {
     bool EsClientes() const { return paso_.columnaFecha.empty(); }
     std::vector<Grupo> FormarGrupos(dao::Recordset& rs);
     void CopiarClientes(dao::Recordset& rs);
+    std::int32_t ContarSeleccionadas();
 
     dao::Database& host_;
     const PasoHistorico& paso_;
     EstadoCorrida& corrida_;
     std::string consulta_;
+    std::string condicion_;  // the date window, " WHERE ...", empty for every row
     Traspaso traspaso_;
     std::vector<std::int64_t> claves_;    // host key of each row of the result set, by position
     std::vector<std::int64_t> copiados_;  // keys of the rows committed to an archive

@@ -94,6 +94,23 @@ TEST(RowKey, MovesToTheRowOfAKey) {
     EXPECT_FALSE(filtered.MoveToKey(keys.at("b")));  // not one of its rows
 }
 
+TEST(RowKey, TwoRecordsetsHoldTheSameRowsInTheSameOrder) {
+    testsupport::TempDir temp;
+    dao::DBEngine engine;
+    dao::Database db = MakeTable(engine, (temp / "s.mdb").string(), {"b", "a", "c"});
+    dao::Recordset all = db.OpenRecordset("SELECT * FROM t ORDER BY name");
+    dao::Recordset names = db.OpenRecordset("SELECT name FROM t ORDER BY name");
+    EXPECT_TRUE(all.SameRows(names));
+    EXPECT_FALSE(all.SameRows(db.OpenRecordset("SELECT * FROM t")));  // another order
+    EXPECT_FALSE(all.SameRows(db.OpenRecordset("SELECT DISTINCT name FROM t ORDER BY name")));
+    names.MoveLast();
+    names.Delete();
+    EXPECT_FALSE(all.SameRows(names));
+    all.MoveLast();
+    all.Delete();
+    EXPECT_TRUE(all.SameRows(names));
+}
+
 // Keys of consecutive and scattered rows, a key of no row: the rows that
 // exist go, all at once or none.
 TEST(RowKey, DeletesRowsByTheirKeys) {

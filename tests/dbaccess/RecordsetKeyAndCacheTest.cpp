@@ -106,9 +106,7 @@ TEST(RowKey, TwoRecordsetsHoldTheSameRowsInTheSameOrder) {
     names.MoveLast();
     names.Delete();
     EXPECT_FALSE(all.SameRows(names));
-    all.MoveLast();
-    all.Delete();
-    EXPECT_TRUE(all.SameRows(names));
+    EXPECT_TRUE(db.OpenRecordset("SELECT * FROM t ORDER BY name").SameRows(names));
 }
 
 // Keys of consecutive and scattered rows, a key of no row: the rows that

@@ -17,6 +17,7 @@
 #include "platform/Sleep.h"
 #include "platform/TextFile.h"
 
+
 namespace archiver {
 namespace {
 
@@ -37,7 +38,6 @@ constexpr std::array kPasos{
 constexpr std::int16_t kPasoVacuno = 11;
 // Host rows read at once while a step walks its rows.
 constexpr long kFilasPorLectura = 500;
-constexpr long kFechasPorLectura = 5000;
 // Waiting for the host's write lock: tried again every 20 ms for as long as
 // Var::EsperaBloqueoMs allows.
 constexpr int kPausaBloqueoMs = 20;
@@ -154,6 +154,17 @@ void RegistrarError(const std::exception_ptr& error) {
     }
 }
 
+// The month groups of rows met in order, with every row's key.
+struct Agrupacion {
+    std::vector<GrupoDeMes> grupos;
+    std::vector<std::int64_t> claves;  // by position
+    std::int32_t ilegibles = 0;        // rows whose date cannot be read
+    bool abierto = false;              // the last group takes the next row of its month
+    platform::DateTime anterior;       // date of the row before, whose month names the last group
+
+    void Fila(std::int64_t clave, const dao::Value& valor);
+};
+
 // The date of a row, or nothing when its text is no date.
 std::optional<platform::DateTime> FechaLegible(const dao::Value& valor) {
     try {
@@ -161,6 +172,24 @@ std::optional<platform::DateTime> FechaLegible(const dao::Value& valor) {
     } catch (const dao::Error&) {
         return std::nullopt;
     }
+}
+
+void Agrupacion::Fila(std::int64_t clave, const dao::Value& valor) {
+    const auto posicion = static_cast<std::int32_t>(claves.size());
+    claves.push_back(clave);
+    const std::optional<platform::DateTime> fecha = FechaLegible(valor);
+    if (!fecha) {
+        ++ilegibles;
+        abierto = false;
+        return;
+    }
+    if (abierto && MismoMes(*fecha, anterior)) {
+        grupos.back().ultimo = posicion;
+    } else {
+        grupos.push_back(GrupoDeMes{NombreArchivo(*fecha), posicion, posicion});
+        abierto = true;
+    }
+    anterior = *fecha;
 }
 
 // True when the copy of intent record `i` committed. A later record on the
@@ -254,7 +283,7 @@ PasoEnCurso::PasoEnCurso(dao::Database& host, const PasoHistorico& paso,
 // and takes its rows as copied once the commit went through.
 class PasoEnCurso::Anotador : public TestigoDeCopia {
   public:
-    Anotador(PasoEnCurso& paso, const Grupo& grupo) : paso_(paso), grupo_(grupo) {}
+    Anotador(PasoEnCurso& paso, const GrupoDeMes& grupo) : paso_(paso), grupo_(grupo) {}
 
     void AntesDeConfirmar(std::int64_t antes, std::int32_t agregadas) override {
         const auto primera = paso_.claves_.begin() + grupo_.primero;
@@ -268,7 +297,7 @@ class PasoEnCurso::Anotador : public TestigoDeCopia {
 
   private:
     PasoEnCurso& paso_;
-    const Grupo& grupo_;
+    const GrupoDeMes& grupo_;
 };
 
 void PasoEnCurso::Copiar() {
@@ -278,8 +307,8 @@ void PasoEnCurso::Copiar() {
         if (EsClientes()) {
             CopiarClientes(rs);
         } else {
-            const std::vector<Grupo> grupos = FormarGrupos(rs);
-            for (const Grupo& grupo : grupos) {
+            const std::vector<GrupoDeMes> grupos = FormarGrupos(rs);
+            for (const GrupoDeMes& grupo : grupos) {
                 Anotador anotador(*this, grupo);
                 CopiarRegistros(grupo.archivo, std::string(paso_.tabla), rs, grupo.primero,
                                 grupo.ultimo, &anotador);
@@ -294,38 +323,35 @@ void PasoEnCurso::Copiar() {
 
 // Runs of consecutive rows of one year and month; remembers every row's key.
 // A row whose date cannot be read belongs to no group and ends the one
-// before it. The dates come from a result set of the date column alone when
-// it holds the very rows of the step's result set (the usual case, and much
+// before it. The dates come from one pass over the date column alone when
+// it gives the very rows of the step's result set (the usual case, and much
 // less to read), else from the step's result set itself.
-std::vector<PasoEnCurso::Grupo> PasoEnCurso::FormarGrupos(dao::Recordset& rs) {
+std::vector<GrupoDeMes> PasoEnCurso::FormarGrupos(dao::Recordset& rs) {
     const std::string columna(paso_.columnaFecha);
-    dao::Recordset soloFechas =
-        host_.OpenRecordset("SELECT " + columna + consulta_.substr(std::strlen("SELECT *")));
-    soloFechas.SetCacheSize(kFechasPorLectura);
-    const bool soloFechasSirve = rs.SameRows(soloFechas);
-    dao::Recordset& fechas = soloFechasSirve ? soloFechas : rs;
-    std::vector<Grupo> grupos;
-    bool abierto = false;  // the last group takes the next row of its month
-    std::int32_t posicion = 0;
-    platform::DateTime anterior;  // date of the row before, whose month names the last group
-    for (fechas.MoveFirst(); !fechas.IsEOF(); fechas.MoveNext(), ++posicion) {
-        claves_.push_back(fechas.RowKey());
-        const std::optional<platform::DateTime> fecha =
-            FechaLegible(soloFechasSirve ? fechas.Get(0) : fechas.Get(columna));
-        if (!fecha) {
-            ++ilegibles_;
-            abierto = false;
-            continue;
+    Agrupacion porFechas;
+    dao::ForwardOnlyRecordset fechas =
+        host_.OpenForwardOnly("SELECT " + columna + consulta_.substr(std::strlen("SELECT *")));
+    bool mismas = true;
+    for (rs.MoveFirst(); !rs.IsEOF() && mismas; rs.MoveNext()) {
+        mismas = !fechas.IsEOF() && fechas.RowKey() == rs.RowKey();
+        if (mismas) {
+            porFechas.Fila(rs.RowKey(), fechas.Get(0));
+            fechas.MoveNext();
         }
-        if (abierto && MismoMes(*fecha, anterior)) {
-            grupos.back().ultimo = posicion;
-        } else {
-            grupos.push_back(Grupo{NombreArchivo(*fecha), posicion, posicion});
-            abierto = true;
-        }
-        anterior = *fecha;
     }
-    return grupos;
+    mismas = mismas && fechas.IsEOF();
+    fechas.Close();
+    Agrupacion agrupacion;
+    if (mismas) {
+        agrupacion = std::move(porFechas);
+    } else {
+        for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
+            agrupacion.Fila(rs.RowKey(), rs.Get(columna));
+        }
+    }
+    claves_ = std::move(agrupacion.claves);
+    ilegibles_ = agrupacion.ilegibles;
+    return std::move(agrupacion.grupos);
 }
 
 // The whole customer table goes into the archive of the latest month group

@@ -40,6 +40,14 @@ struct EstadoCorrida {
     std::string ultimoGrupo;  // archive name of the latest month group formed so far
 };
 
+// A run of consecutive rows of the step's result set that share a year and
+// month: the archive they go to and their 0-based positions.
+struct GrupoDeMes {
+    std::string archivo;
+    std::int32_t primero;
+    std::int32_t ultimo;
+};
+
 // One step on the open host database, in two halves: Copiar selects the rows
 // and copies each month group into its archive, each group committed there
 // and announced in the intent file (traspaso.h) before its commit;
@@ -56,15 +64,10 @@ class PasoEnCurso {
     void RegistrarYBorrar();
 
   private:
-    struct Grupo {
-        std::string archivo;
-        std::int32_t primero;
-        std::int32_t ultimo;
-    };
     class Anotador;
 
     bool EsClientes() const { return paso_.columnaFecha.empty(); }
-    std::vector<Grupo> FormarGrupos(dao::Recordset& rs);
+    std::vector<GrupoDeMes> FormarGrupos(dao::Recordset& rs);
     void CopiarClientes(dao::Recordset& rs);
     std::int32_t ContarSeleccionadas();
 

@@ -294,6 +294,36 @@ class RowCopy {
     std::unique_ptr<Plan> plan_;
 };
 
+// A forward-only snapshot (the original engine's forward-only recordset):
+// the rows of a select in its order, each read when the walk reaches it and
+// none kept, so that a walk over any number of rows holds one at a time.
+// Only MoveNext moves. The rows come from one snapshot of the file, taken at
+// the first row and held until the last row is passed or Close; a select
+// over one table gives its rows' keys, in the order a dynaset of the same
+// select has them.
+class ForwardOnlyRecordset {
+  public:
+    ForwardOnlyRecordset();
+    ~ForwardOnlyRecordset();
+    ForwardOnlyRecordset(ForwardOnlyRecordset&&) noexcept;
+    ForwardOnlyRecordset& operator=(ForwardOnlyRecordset&&) noexcept;
+
+    bool IsEOF() const;
+    void MoveNext();
+    Value Get(int index) const;
+    int FieldCount() const;
+    // The current row's key in its table (selects over one table).
+    std::int64_t RowKey() const;
+    void Close();
+
+    struct Impl;
+
+  private:
+    friend class Database;
+    explicit ForwardOnlyRecordset(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
 // A field or table definition for CreateTableDef / CreateField.
 struct FieldDef {
     std::string Name;
@@ -365,6 +395,8 @@ class Database {
     // bound in order: text from outside the program never goes into SQL.
     Recordset OpenRecordset(std::string_view sql, const std::vector<Value>& params = {});
     void Execute(std::string_view sql, const std::vector<Value>& params = {});
+    ForwardOnlyRecordset OpenForwardOnly(std::string_view sql,
+                                         const std::vector<Value>& params = {});
     // Deletes the rows of `table` that have these keys (Recordset::RowKey),
     // those still there, all or none; returns how many were deleted. Takes
     // the write lock as Execute does.

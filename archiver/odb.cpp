@@ -293,8 +293,9 @@ std::int16_t CopiarRegistros(const std::string& archivo, const std::string& nomb
 
 void CrearBaseHistorico(const std::string& ruta) {
     // The archive is built under a provisional name and takes its own name
-    // only once its tables exist, so that a run killed half-way never leaves
-    // an archive without tables behind.
+    // only once its tables exist and are on the disk, so that a run killed
+    // half-way never leaves an archive without tables behind; until then
+    // nothing of it needs a journal on the disk.
     const std::string provisional = ruta + ".nueva";
     for (const char* resto : {"", "-wal", "-shm", "-journal"}) {
         // What a killed run left of its provisional archive, journal included:
@@ -302,8 +303,8 @@ void CrearBaseHistorico(const std::string& ruta) {
         std::error_code ignorado;
         std::filesystem::remove(provisional + resto, ignorado);
     }
-    dao::Database db =
-        Motor().CreateDatabase(provisional, kIdiomaGeneral, kFormatoJet4, dao::Journal::Rollback);
+    dao::Database db = Motor().CreateDatabase(provisional, kIdiomaGeneral, kFormatoJet4,
+                                              dao::Journal::Provisional);
     std::string fallo;
     db.BeginTrans();  // one write of the new file for all its tables
     try {
@@ -321,6 +322,7 @@ void CrearBaseHistorico(const std::string& ruta) {
     }
     db.CommitTrans();  // the tables built before a failure stay
     db.Close();
+    platform::FlushToDisk(provisional);
     std::filesystem::rename(provisional, ruta);
     if (!fallo.empty()) {
         MensajeCritico(fallo);

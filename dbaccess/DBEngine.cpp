@@ -11,26 +11,34 @@ namespace dao {
 namespace {
 
 void Configure(sqlite::Connection& conn, Journal journal) {
-    if (journal == Journal::WriteAhead) {
-        // Readers never block the writer, and a commit needs no disk flush
-        // of its own: the journal keeps the file consistent after a crash.
-        {
-            sqlite::WriteLockAttempt attempt(conn);
-            conn.Exec("PRAGMA journal_mode=WAL");
+    switch (journal) {
+        case Journal::WriteAhead: {
+            // Readers never block the writer, and a commit needs no disk
+            // flush of its own: the journal keeps the file consistent after
+            // a crash.
+            {
+                sqlite::WriteLockAttempt attempt(conn);
+                conn.Exec("PRAGMA journal_mode=WAL");
+            }
+            conn.Exec("PRAGMA synchronous=NORMAL");
+            break;
         }
-        conn.Exec("PRAGMA synchronous=NORMAL");
-    } else {
-        // Leaving a write-ahead log needs the file to itself: while another
-        // connection has it open, the file keeps its log.
-        {
-            sqlite::WriteLockAttempt attempt(conn);
-            sqlite3_exec(conn.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+        case Journal::Rollback:
+        case Journal::Provisional: {
+            // Leaving a write-ahead log needs the file to itself: while
+            // another connection has it open, the file keeps its log.
+            const bool provisional = journal == Journal::Provisional;
+            {
+                sqlite::WriteLockAttempt attempt(conn);
+                sqlite3_exec(
+                    conn.get(),
+                    provisional ? "PRAGMA journal_mode=MEMORY" : "PRAGMA journal_mode=DELETE",
+                    nullptr, nullptr, nullptr);
+            }
+            conn.Exec(provisional ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=FULL");
+            break;
         }
-        conn.Exec("PRAGMA synchronous=FULL");
     }
-    // Reads of a large table go to the mapped file instead of a read call
-    // per page.
-    conn.Exec("PRAGMA mmap_size=268435456");
 }
 
 // Creation options the layer accepts: file format versions (1, 16, 32, 64).

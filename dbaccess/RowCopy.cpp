@@ -522,9 +522,13 @@ bool RowCopy::CopyAtOnce(long count) {
         throw;
     }
     if (done) {
+        // The rows join the target at its end, as rows added one by one do.
         for (std::int64_t key = before + 1; key <= after; ++key) {
-            to.Added(key);
+            to.keys.push_back(key);
         }
+        to.deleted.resize(to.keys.size(), false);
+        to.live += count;
+        to.positionOf.clear();  // built again when needed
     }
     to.Release();
     if (done) {

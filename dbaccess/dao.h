@@ -455,6 +455,11 @@ enum class Journal {
     // as the monthly archives. A file that another connection holds open in
     // a write-ahead log keeps it.
     Rollback,
+    // The journal in memory and nothing flushed: rollbacks work, but a
+    // program killed in a transaction leaves the file unusable. Only for a
+    // file built under a provisional name, flushed to disk before it takes
+    // its own.
+    Provisional,
 };
 
 class DBEngine {

@@ -167,6 +167,9 @@ struct Agrupacion {
 
 // The date of a row, or nothing when its text is no date.
 std::optional<platform::DateTime> FechaLegible(const dao::Value& valor) {
+    if (const auto* fecha = std::get_if<platform::DateTime>(&valor.storage())) {
+        return *fecha;
+    }
     try {
         return valor.asDate();
     } catch (const dao::Error&) {
@@ -333,9 +336,10 @@ std::vector<GrupoDeMes> PasoEnCurso::FormarGrupos(dao::Recordset& rs) {
         host_.OpenForwardOnly("SELECT " + columna + consulta_.substr(std::strlen("SELECT *")));
     bool mismas = true;
     for (rs.MoveFirst(); !rs.IsEOF() && mismas; rs.MoveNext()) {
-        mismas = !fechas.IsEOF() && fechas.RowKey() == rs.RowKey();
+        const std::int64_t clave = rs.RowKey();
+        mismas = !fechas.IsEOF() && fechas.RowKey() == clave;
         if (mismas) {
-            porFechas.Fila(rs.RowKey(), fechas.Get(0));
+            porFechas.Fila(clave, fechas.Get(0));
             fechas.MoveNext();
         }
     }

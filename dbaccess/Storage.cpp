@@ -484,8 +484,15 @@ Value ReadColumn(sqlite3_stmt* stmt, int i, const Column* c) {
             return ReadNumber(stmt, i, storage, c->type);
         case FieldType::Date:
             if (storage == SQLITE_TEXT) {
-                std::string text = ColumnText(stmt, i);
-                if (const auto d = StoredOrGeneralDate(text)) {
+                // The stored form is read in place; other text as a copy.
+                const std::string_view stored(
+                    reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                    static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
+                if (const auto d = StoredDate(stored)) {
+                    return *d;
+                }
+                std::string text(stored);
+                if (const auto d = platform::ParseGeneralDate(text)) {
                     return *d;
                 }
                 return text;

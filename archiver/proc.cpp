@@ -17,7 +17,6 @@
 #include "platform/Sleep.h"
 #include "platform/TextFile.h"
 
-
 namespace archiver {
 namespace {
 
@@ -102,7 +101,7 @@ void RegistrarLinea(const std::string& linea) {
 // A deletion that gives up on the host's write lock says so in the run log
 // and raises the lock's error; the intent file then stays for the next run.
 void BorrarDelHost(dao::Database& host, const std::string& tabla,
-                   const std::vector<std::int64_t>& claves) {
+                   std::vector<std::int64_t> claves) {
     try {
         EmpezarTransaccion(host);
     } catch (const dao::Error& error) {
@@ -114,7 +113,7 @@ void BorrarDelHost(dao::Database& host, const std::string& tabla,
         throw;
     }
     try {
-        host.DeleteKeys(tabla, claves);
+        host.DeleteKeys(tabla, std::move(claves));
         host.CommitTrans();
     } catch (...) {
         try {
@@ -154,16 +153,26 @@ void RegistrarError(const std::exception_ptr& error) {
     }
 }
 
-// The month groups of rows met in order, with every row's key.
+// The month groups of rows met in order.
 struct Agrupacion {
     std::vector<GrupoDeMes> grupos;
-    std::vector<std::int64_t> claves;  // by position
-    std::int32_t ilegibles = 0;        // rows whose date cannot be read
-    bool abierto = false;              // the last group takes the next row of its month
-    platform::DateTime anterior;       // date of the row before, whose month names the last group
+    std::int32_t filas = 0;       // rows met so far
+    std::int32_t ilegibles = 0;   // rows whose date cannot be read
+    bool abierto = false;         // the last group takes the next row of its month
+    platform::DateTime anterior;  // date of the row before, whose month names the last group
 
-    void Fila(std::int64_t clave, const dao::Value& valor);
+    void Fila(const dao::Value& valor);
 };
+
+// Keys of the `filas` rows of the result set from position `primera` on.
+void ClavesDe(dao::Recordset& rs, std::int32_t primera, std::int32_t filas,
+              std::vector<std::int64_t>& claves) {
+    rs.MoveFirst();
+    rs.Move(primera);
+    for (std::int32_t i = 0; i < filas; ++i, rs.MoveNext()) {
+        claves.push_back(rs.RowKey());
+    }
+}
 
 // The date of a row, or nothing when its text is no date.
 std::optional<platform::DateTime> FechaLegible(const dao::Value& valor) {
@@ -177,9 +186,8 @@ std::optional<platform::DateTime> FechaLegible(const dao::Value& valor) {
     }
 }
 
-void Agrupacion::Fila(std::int64_t clave, const dao::Value& valor) {
-    const auto posicion = static_cast<std::int32_t>(claves.size());
-    claves.push_back(clave);
+void Agrupacion::Fila(const dao::Value& valor) {
+    const std::int32_t posicion = filas++;
     const std::optional<platform::DateTime> fecha = FechaLegible(valor);
     if (!fecha) {
         ++ilegibles;
@@ -286,20 +294,21 @@ PasoEnCurso::PasoEnCurso(dao::Database& host, const PasoHistorico& paso,
 // and takes its rows as copied once the commit went through.
 class PasoEnCurso::Anotador : public TestigoDeCopia {
   public:
-    Anotador(PasoEnCurso& paso, const GrupoDeMes& grupo) : paso_(paso), grupo_(grupo) {}
+    Anotador(PasoEnCurso& paso, dao::Recordset& rs, const GrupoDeMes& grupo)
+        : paso_(paso), rs_(rs), grupo_(grupo) {}
 
     void AntesDeConfirmar(std::int64_t antes, std::int32_t agregadas) override {
-        const auto primera = paso_.claves_.begin() + grupo_.primero;
-        paso_.traspaso_.Anotar(GrupoTraspasado{
-            grupo_.archivo, std::string(paso_.paso_.tabla), antes, {primera, primera + agregadas}});
+        GrupoTraspasado anotado{grupo_.archivo, std::string(paso_.paso_.tabla), antes, {}};
+        ClavesDe(rs_, grupo_.primero, agregadas, anotado.claves);
+        paso_.traspaso_.Anotar(anotado);
     }
     void Confirmada(std::int32_t agregadas) override {
-        const auto primera = paso_.claves_.begin() + grupo_.primero;
-        paso_.copiados_.insert(paso_.copiados_.end(), primera, primera + agregadas);
+        ClavesDe(rs_, grupo_.primero, agregadas, paso_.copiados_);
     }
 
   private:
     PasoEnCurso& paso_;
+    dao::Recordset& rs_;
     const GrupoDeMes& grupo_;
 };
 
@@ -311,8 +320,9 @@ void PasoEnCurso::Copiar() {
             CopiarClientes(rs);
         } else {
             const std::vector<GrupoDeMes> grupos = FormarGrupos(rs);
+            copiados_.reserve(static_cast<std::size_t>(rs.RecordCount()));
             for (const GrupoDeMes& grupo : grupos) {
-                Anotador anotador(*this, grupo);
+                Anotador anotador(*this, rs, grupo);
                 CopiarRegistros(grupo.archivo, std::string(paso_.tabla), rs, grupo.primero,
                                 grupo.ultimo, &anotador);
             }
@@ -324,11 +334,10 @@ void PasoEnCurso::Copiar() {
     rs.Close();
 }
 
-// Runs of consecutive rows of one year and month; remembers every row's key.
-// A row whose date cannot be read belongs to no group and ends the one
-// before it. The dates come from one pass over the date column alone when
-// it gives the very rows of the step's result set (the usual case, and much
-// less to read), else from the step's result set itself.
+// Runs of consecutive rows of one year and month. A row whose date cannot be read belongs to no
+// group and ends the one before it. The dates come from one pass over the date column alone when it
+// gives the very rows of the step's result set (the usual case, and much less to read), else from
+// the step's result set itself.
 std::vector<GrupoDeMes> PasoEnCurso::FormarGrupos(dao::Recordset& rs) {
     const std::string columna(paso_.columnaFecha);
     Agrupacion porFechas;
@@ -336,10 +345,9 @@ std::vector<GrupoDeMes> PasoEnCurso::FormarGrupos(dao::Recordset& rs) {
         host_.OpenForwardOnly("SELECT " + columna + consulta_.substr(std::strlen("SELECT *")));
     bool mismas = true;
     for (rs.MoveFirst(); !rs.IsEOF() && mismas; rs.MoveNext()) {
-        const std::int64_t clave = rs.RowKey();
-        mismas = !fechas.IsEOF() && fechas.RowKey() == clave;
+        mismas = !fechas.IsEOF() && fechas.RowKey() == rs.RowKey();
         if (mismas) {
-            porFechas.Fila(clave, fechas.Get(0));
+            porFechas.Fila(fechas.Get(0));
             fechas.MoveNext();
         }
     }
@@ -350,10 +358,9 @@ std::vector<GrupoDeMes> PasoEnCurso::FormarGrupos(dao::Recordset& rs) {
         agrupacion = std::move(porFechas);
     } else {
         for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
-            agrupacion.Fila(rs.RowKey(), rs.Get(columna));
+            agrupacion.Fila(rs.Get(columna));
         }
     }
-    claves_ = std::move(agrupacion.claves);
     ilegibles_ = agrupacion.ilegibles;
     return std::move(agrupacion.grupos);
 }
@@ -388,7 +395,7 @@ void PasoEnCurso::RegistrarYBorrar() {
     }
     registro.Close();
     if (!copiados_.empty()) {
-        BorrarDelHost(host_, tabla, copiados_);
+        BorrarDelHost(host_, tabla, std::move(copiados_));
     }
     if (traspaso_.Pendiente()) {
         traspaso_.Terminar();
@@ -426,9 +433,9 @@ void CompletarTraspaso(dao::Database& host) {
     for (auto& [tabla, filas] : filasHost) {
         filas.Close();
     }
-    for (const auto& [tabla, claves] : borrar) {
+    for (auto& [tabla, claves] : borrar) {
         if (!claves.empty()) {
-            BorrarDelHost(host, tabla, claves);
+            BorrarDelHost(host, tabla, std::move(claves));
         }
     }
     traspaso.Terminar();

@@ -77,7 +77,6 @@ class PasoEnCurso {
     std::string consulta_;
     std::string condicion_;  // the date window, " WHERE ...", empty for every row
     Traspaso traspaso_;
-    std::vector<std::int64_t> claves_;    // host key of each row of the result set, by position
     std::vector<std::int64_t> copiados_;  // keys of the rows committed to an archive
     std::int32_t ilegibles_ = 0;          // rows left in the host for a date that cannot be read
     bool clientesOmitidos_ = false;

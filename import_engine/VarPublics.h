@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,12 @@ struct VarPublics {
     bool ModoBackground = false;
     std::string TextoProgreso;
     bool HayKolvarin = false;
+
+    // Imports running on this thread (they nest when a host call made inside
+    // one starts another), and the work put off until none runs
+    // (ImportacionEnCurso.h).
+    int ImportacionesEnCurso = 0;
+    std::vector<std::function<void()>> TrabajoAplazado;
 
     // Mode flags of the item import, set at the start of every item file.
     bool ModoAdicional = false;

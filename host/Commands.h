@@ -32,4 +32,16 @@ int RunInitDb(const Arguments& args, std::ostream& out, std::ostream& err);
 extern const std::string_view ImportHelp;
 int RunImport(const Arguments& args, std::ostream& out, std::ostream& err);
 
+// register / unregister [--library PATH]: the control library's own
+// registration exports; print the registration record's path.
+extern const std::string_view RegisterHelp;
+extern const std::string_view UnregisterHelp;
+int RunRegister(const Arguments& args, std::ostream& out, std::ostream& err);
+int RunUnregister(const Arguments& args, std::ostream& out, std::ostream& err);
+
+// control [--library PATH | --progid ID] ACTION...: the control created as a
+// host does and driven through dispatch by member name.
+extern const std::string_view ControlHelp;
+int RunControl(const Arguments& args, std::ostream& out, std::ostream& err);
+
 }  // namespace host

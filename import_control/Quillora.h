@@ -271,9 +271,9 @@ typedef struct IDispatchVtbl {
     HRESULT (*GetTypeInfo)(IDispatch* This, UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo);
     /* rgszNames[0] a member's name, letter case aside; the others the names
      * of its arguments. */
-    HRESULT (*GetIDsOfNames)
+    HRESULT(*GetIDsOfNames)
     (IDispatch* This, REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId);
-    HRESULT (*Invoke)
+    HRESULT(*Invoke)
     (IDispatch* This, DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
      DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr);
 } IDispatchVtbl;
@@ -287,7 +287,7 @@ typedef struct IClassFactoryVtbl {
     ULONG (*AddRef)(IClassFactory* This);
     ULONG (*Release)(IClassFactory* This);
     /* pUnkOuter must be NULL (no aggregation). */
-    HRESULT (*CreateInstance)
+    HRESULT(*CreateInstance)
     (IClassFactory* This, IUnknown* pUnkOuter, REFIID riid, void** ppvObject);
     HRESULT (*LockServer)(IClassFactory* This, BOOL fLock);
 } IClassFactoryVtbl;
@@ -308,10 +308,10 @@ typedef struct _ControlImportVeskVtbl {
     ULONG (*Release)(_ControlImportVesk* This);
     HRESULT (*GetTypeInfoCount)(_ControlImportVesk* This, UINT* pctinfo);
     HRESULT (*GetTypeInfo)(_ControlImportVesk* This, UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo);
-    HRESULT (*GetIDsOfNames)
+    HRESULT(*GetIDsOfNames)
     (_ControlImportVesk* This, REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
      DISPID* rgDispId);
-    HRESULT (*Invoke)
+    HRESULT(*Invoke)
     (_ControlImportVesk* This, DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
      DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr);
 
@@ -373,6 +373,20 @@ QUILLORA_EXPORT UINT SysStringLen(BSTR bstr);
 /* Frees an automation string; NULL is ignored. */
 QUILLORA_EXPORT void SysFreeString(BSTR bstr);
 
+/* The calling thread's message queue, which the control processes while an
+ * import runs (in the wait step between lines) and in its modal windows, as
+ * a window system's queue would be. A host without a window system of its
+ * own reaches a running import this way: a timer whose procedure calls, say,
+ * CancelarImportacion runs inside the import, on the control's thread.
+ * QuilloraSetTimer starts a timer that calls proc(context) every
+ * `milliseconds` whenever the thread's messages are processed; it answers the
+ * timer's id, never 0 (0 when proc is NULL). The procedure must not unwind
+ * (no C++ exception may leave it). QuilloraKillTimer stops a timer of the
+ * calling thread; an unknown id is ignored. */
+typedef void (*QUILLORA_TIMERPROC)(void* context);
+QUILLORA_EXPORT UINT QuilloraSetTimer(UINT milliseconds, QUILLORA_TIMERPROC proc, void* context);
+QUILLORA_EXPORT void QuilloraKillTimer(UINT id);
+
 /* Types of the exports, for dlsym. */
 typedef HRESULT (*PFN_DllGetClassObject)(REFCLSID, REFIID, void**);
 typedef HRESULT (*PFN_DllCanUnloadNow)(void);
@@ -382,6 +396,8 @@ typedef BSTR (*PFN_SysAllocString)(const OLECHAR*);
 typedef BSTR (*PFN_SysAllocStringLen)(const OLECHAR*, UINT);
 typedef UINT (*PFN_SysStringLen)(BSTR);
 typedef void (*PFN_SysFreeString)(BSTR);
+typedef UINT (*PFN_QuilloraSetTimer)(UINT, QUILLORA_TIMERPROC, void*);
+typedef void (*PFN_QuilloraKillTimer)(UINT);
 
 #ifdef __cplusplus
 }

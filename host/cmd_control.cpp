@@ -165,8 +165,9 @@ int RunControl(const Arguments& args, std::ostream& out, std::ostream& err) {
     if (pedido.carpetaAplicacion)
         setenv("QUILLORA_APP_DIR", pedido.carpetaAplicacion->c_str(), 1);
     try {
-        const fs::path ruta = pedido.biblioteca.value_or(
-            fs::path(LibraryOfProgId(pedido.progid.value_or(QUILLORA_PROGID))));
+        const fs::path ruta = pedido.biblioteca
+                                  ? *pedido.biblioteca
+                                  : LibraryOfProgId(pedido.progid.value_or(QUILLORA_PROGID));
         const ControlLibrary biblioteca(ruta);
         Control control = biblioteca.Create();
         Interrupcion interrupcion(biblioteca, control);

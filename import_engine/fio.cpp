@@ -4,8 +4,11 @@
 #include <string_view>
 #include <utility>
 
+#include "dbaccess/dao.h"
 #include "import_engine/VarPublics.h"
 #include "platform/Clock.h"
+#include "platform/Conversion.h"
+#include "platform/FileError.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"
 #include "platform/Sleep.h"
@@ -18,6 +21,9 @@ namespace engine {
 namespace {
 
 constexpr std::string_view FicheroLog = "\\logsarnow.txt";
+
+// Run-time error number of a failure that carries none of its own.
+constexpr int ErrorInterno = 51;
 
 const platform::Clock& RelojActual() {
     const platform::Clock* reloj = Estado().Reloj;
@@ -74,6 +80,20 @@ int ValorCifra(char32_t c) {
 }
 
 }  // namespace
+
+std::string DescribirError(const std::exception& error) {
+    if (const auto* dao = dynamic_cast<const dao::Error*>(&error)) {
+        return std::to_string(dao->number()) + " --> " + dao->description();
+    }
+    if (const auto* conversion = dynamic_cast<const platform::ConversionError*>(&error)) {
+        return std::to_string(conversion->number()) + " --> " + conversion->what();
+    }
+    if (const auto* fichero = dynamic_cast<const platform::FileError*>(&error)) {
+        return std::to_string(fichero->number()) + " --> " + fichero->what() + " " +
+               fichero->path().string();
+    }
+    return std::to_string(ErrorInterno) + " --> " + error.what();
+}
 
 void EscribirLog(const std::string& texto) {
     try {

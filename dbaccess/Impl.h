@@ -13,8 +13,8 @@
 
 namespace dao {
 
-// BEGIN IMMEDIATE, failing at once with 3260 while another connection
-// holds the write lock.
+// BEGIN IMMEDIATE, waiting for the write lock held by another connection
+// as every write does, then 3260.
 void TakeWriteLock(sqlite::Connection& conn);
 
 struct Workspace::Impl {
@@ -41,7 +41,7 @@ struct Database::Impl {
     // longer stored: they are read again.
     void ForgetReadRows();
 
-    // The database's write lock, taken at once or 3260.
+    // The database's write lock, taken (after the writers' wait) or 3260.
     void AcquireWriteLock();
     void ReleaseWriteLock();
 

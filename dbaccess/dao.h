@@ -25,12 +25,14 @@
 // deleted meanwhile, a duplicate key).
 //
 // Locking is pessimistic: Edit, AddNew and Delete take the database's write
-// lock (BEGIN IMMEDIATE, never waiting: 3260 at once while another
-// connection holds it); Update, CancelUpdate, a move or Close release it and
-// commit. Inside BeginTrans ... CommitTrans the lock is held from BeginTrans
-// and nothing commits by itself. Edit raises 3197 when the row's stored
-// values changed since the recordset read it (the new values are then
-// shown, and a second Edit works). Readers never wait for the writer.
+// lock (BEGIN IMMEDIATE); Update, CancelUpdate, a move or Close release it
+// and commit. Inside BeginTrans ... CommitTrans the lock is held from
+// BeginTrans and nothing commits by itself. Every write (Edit, AddNew,
+// Delete, Execute, BeginTrans) that finds the lock held by another
+// connection tries again every kWriteLockRetryMs, kWriteLockTries times,
+// as the original engine retried its own locks, before it reports 3260. Edit raises 3197 when the
+// row's stored values changed since the recordset read it (the new values are then shown, and a
+// second Edit works). Readers never wait for the writer.
 
 #include <cstdint>
 #include <memory>
@@ -78,6 +80,11 @@ inline constexpr int NoTransaction = 3034;  // CommitTrans or Rollback without B
 inline constexpr int InvalidPath = 3044;
 inline constexpr int InvalidUseOfNull = 94;
 }  // namespace err
+
+// The wait of a write for the database's write lock held elsewhere: tries
+// after the first, and the pause before each (about two seconds in all).
+inline constexpr int kWriteLockTries = 20;
+inline constexpr int kWriteLockRetryMs = 100;
 
 // The size of a Text field created without one.
 inline constexpr int kDefaultTextSize = 255;

@@ -104,6 +104,20 @@ void EscribirLog(const std::string& texto) {
     }
 }
 
+std::string DescribirError(const std::exception& error) {
+    if (const auto* dao = dynamic_cast<const dao::Error*>(&error)) {
+        return std::to_string(dao->number()) + " --> " + dao->description();
+    }
+    if (const auto* conversion = dynamic_cast<const platform::ConversionError*>(&error)) {
+        return std::to_string(conversion->number()) + " --> " + conversion->what();
+    }
+    if (const auto* fichero = dynamic_cast<const platform::FileError*>(&error)) {
+        return std::to_string(fichero->number()) + " --> " + fichero->what() + " " +
+               fichero->path().string();
+    }
+    return error.what();
+}
+
 std::filesystem::path RutaLogProceso() {
     return platform::SubPath(Estado().PathJWR, FicheroLog);
 }

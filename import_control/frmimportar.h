@@ -110,7 +110,7 @@ class frmimportar final : public engine::VentanaImportacion,
     void ElegirImportador();
     // Runs a side-file importer on this window; an error escaping it is
     // reported as the dispatcher reports its own.
-    void EjecutarImportador(Importador importar);
+    void LanzarImportador(Importador importar);
     void InformarError(const std::exception& error);
 
     std::unique_ptr<ui::Form> ventana_;

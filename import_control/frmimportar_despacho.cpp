@@ -247,13 +247,13 @@ void frmimportar::ConectarImportadores() {
         ventana_->On(ui::UserAction::Click, importador.boton,
                      [debil, importar = importador.importar] {
                          if (const std::shared_ptr<frmimportar> ventana = debil.lock()) {
-                             ventana->EjecutarImportador(importar);
+                             ventana->LanzarImportador(importar);
                          }
                      });
     }
 }
 
-void frmimportar::EjecutarImportador(Importador importar) {
+void frmimportar::LanzarImportador(Importador importar) {
     if (!cargada_) {
         return;
     }

@@ -22,9 +22,6 @@ namespace {
 
 constexpr std::string_view FicheroLog = "\\logsarnow.txt";
 
-// Run-time error number of a failure that carries none of its own.
-constexpr int ErrorInterno = 51;
-
 const platform::Clock& RelojActual() {
     const platform::Clock* reloj = Estado().Reloj;
     return reloj != nullptr ? *reloj : platform::SystemClock();
@@ -80,20 +77,6 @@ int ValorCifra(char32_t c) {
 }
 
 }  // namespace
-
-std::string DescribirError(const std::exception& error) {
-    if (const auto* dao = dynamic_cast<const dao::Error*>(&error)) {
-        return std::to_string(dao->number()) + " --> " + dao->description();
-    }
-    if (const auto* conversion = dynamic_cast<const platform::ConversionError*>(&error)) {
-        return std::to_string(conversion->number()) + " --> " + conversion->what();
-    }
-    if (const auto* fichero = dynamic_cast<const platform::FileError*>(&error)) {
-        return std::to_string(fichero->number()) + " --> " + fichero->what() + " " +
-               fichero->path().string();
-    }
-    return std::to_string(ErrorInterno) + " --> " + error.what();
-}
 
 void EscribirLog(const std::string& texto) {
     try {

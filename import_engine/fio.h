@@ -20,12 +20,6 @@ namespace engine {
 // ActivarLog; callers that log only with it test it themselves.
 void EscribirLog(const std::string& texto);
 
-// A failure as the process log's error lines show it: the error number,
-// " --> " and its description (database, conversion and file errors carry
-// the run-time error number of the original language; a file error also
-// names its file). Any other failure is the internal error 51.
-std::string DescribirError(const std::exception& error);
-
 // The process log's path for the current PathJWR.
 std::filesystem::path RutaLogProceso();
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "dbaccess/dao.h"
+#include "import_control/frmimportar.h"
 #include "import_engine/ImportacionEnCurso.h"
 #include "import_engine/VarPublics.h"
 #include "import_engine/fio.h"
@@ -81,10 +82,21 @@ void CerrarEspacioDeTrabajo() {
     }
 }
 
-// TODO(window): replaced by the import window and the layout editor.
 void DescargarImportar() {
-    throw std::logic_error("the import window is not part of this build");
+    frmimportar::Descargar();
 }
+
+// The import window shown modeless when MostrarFormulario is on, else only
+// loaded.
+void MostrarOCargarImportar() {
+    if (Estado().MostrarFormulario) {
+        frmimportar::Mostrar();
+    } else {
+        frmimportar::Cargar();
+    }
+}
+
+// TODO(editor): replaced by the layout editor.
 void DescargarConfigurator() {
     throw std::logic_error("the layout editor is not part of this build");
 }
@@ -209,7 +221,7 @@ void ControlImportVesk::importar() {
     estado.EstadoImportacion = EstadoEnCurso;
     estado.Fichero.clear();
     estado.HayKolvarin = HayKolvarin();
-    throw std::logic_error("the import window is not part of this build");
+    MostrarOCargarImportar();
 }
 
 void ControlImportVesk::ImportarFichaVacuno() {
@@ -235,7 +247,9 @@ void ControlImportVesk::Importar_Background(const std::string& MiFichero) {
     estado.HayKolvarin = HayKolvarin();
     estado.Fichero = MiFichero;
     engine::EscribirLog("importar_background:" + MiFichero);
-    throw std::logic_error("the import window is not part of this build");
+    frmimportar::Cargar();
+    frmimportar::Descargar();
+    UserControl_Terminate();
 }
 
 void ControlImportVesk::LblProgreso_Click() {}

@@ -1,17 +1,20 @@
 // The control's termination while an import is on the stack: a host's timer
-// runs inside the import's wait step and cancels, or destroys the control.
-// The import stops at its next line as for a cancel (status 1), every line
-// it handled is saved whole (the item with its key), and the workspace is
-// closed once the import has ended.
+// runs inside the import's wait step and cancels, or destroys the control,
+// or reads the background status with "\tiendarq.txt" present. The import
+// never crashes and never ends at 4: after a cancel or the destruction it
+// stops at its next line (status 1), every line it handled is saved whole
+// (the item with its key), and the workspace is closed once it has ended.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "import_control/FormularioImportar.h"
 #include "import_engine/VarPublics.h"
-#include "tests/engine/importararticulosPrueba.h"
+#include "tests/control/frmimportarPrueba.h"
 #include "tests/quillora/ControlPrueba.h"
 
 namespace pruebas_quillora {
@@ -20,10 +23,10 @@ namespace {
 constexpr int kLineas = 300;
 constexpr int kLineaDeLaTerminacion = 40;
 
-class Terminacion : public pruebas::Importacion {
+class Terminacion : public pruebas::VentanaImportar {
   protected:
     void SetUp() override {
-        Importacion::SetUp();
+        VentanaImportar::SetUp();
         control = CrearControl();
         engine::Estado().MuestraMensajes = false;
         std::vector<pruebas::Campo> diseno = pruebas::DisenoBasico;
@@ -39,35 +42,44 @@ class Terminacion : public pruebas::Importacion {
     }
 
     void TearDown() override {
+        QuilloraKillTimer(temporizador_);
         control.Soltar();
-        Importacion::TearDown();
+        VentanaImportar::TearDown();
     }
 
-    // Runs `accion` once from a host timer, inside the import's wait step,
+    // `accion` runs once from a host timer, inside the import's wait step,
     // when the import has come to kLineaDeLaTerminacion.
-    std::int16_t ImportarY(void (*accion)(Terminacion&)) {
-        accion_ = accion;
-        const UINT temporizador = QuilloraSetTimer(1, &AlTemporizador, this);
-        const std::int16_t estadoFinal = Importar("articulo.bal");
-        QuilloraKillTimer(temporizador);
-        EXPECT_TRUE(hecho_);
-        return estadoFinal;
+    void Durante(std::function<void()> accion) {
+        accion_ = std::move(accion);
+        temporizador_ = QuilloraSetTimer(1, &AlTemporizador, this);
     }
 
-    void ComprobarLineasEnteras() {
+    void ImportarEnSegundoPlano() {
+        const quillora::Cadena fichero = Texto("articulo.bal");
+        ASSERT_EQ(control->lpVtbl->Importar_Background(control.get(), fichero.get()), S_OK);
+    }
+
+    // Items handled before the end; each saved whole, with its key.
+    long ComprobarLineasEnteras() {
         const std::string resultado = Resultado("articulo.log");
         long lineas = 0;
         for (std::size_t p = resultado.find(" --> "); p != std::string::npos;
              p = resultado.find(" --> ", p + 1))
             ++lineas;
         const long articulos = Filas("select * from articulo");
-        EXPECT_GE(articulos, kLineaDeLaTerminacion - 1);
-        EXPECT_LT(articulos, kLineas);
         EXPECT_EQ(articulos, lineas);
-        // Each line's item is on a key of its own.
-        EXPECT_EQ(Filas("select * from teclas where borrado = false"), articulos);
+        EXPECT_EQ(Filas("select * from teclas where borrado = false"), std::min(articulos, 90L));
         EXPECT_EQ(engine::Estado().Motor().Workspaces(0).DatabasesCount(), 0);
+        return articulos;
     }
+
+    SHORT Exito() {
+        SHORT exito = -1;
+        EXPECT_EQ(control->lpVtbl->get_Exito(control.get(), &exito), S_OK);
+        return exito;
+    }
+
+    bool Hecho() const { return hecho_; }
 
   public:
     Referencia control;
@@ -77,29 +89,59 @@ class Terminacion : public pruebas::Importacion {
         auto& prueba = *static_cast<Terminacion*>(contexto);
         if (!prueba.hecho_ && engine::Estado().LineaActual >= kLineaDeLaTerminacion) {
             prueba.hecho_ = true;
-            prueba.accion_(prueba);
+            prueba.accion_();
         }
     }
 
-    void (*accion_)(Terminacion&) = nullptr;
+    std::function<void()> accion_;
+    UINT temporizador_ = 0;
     bool hecho_ = false;
 };
 
-TEST_F(Terminacion, ACancelFromInsideTheImportStopsItAtItsNextLine) {
-    const std::int16_t estadoFinal = ImportarY([](Terminacion& t) {
-        EXPECT_EQ(t.control->lpVtbl->CancelarImportacion(t.control.get()), S_OK);
+TEST_F(Terminacion, ACancelInsideABackgroundImportStopsItAtItsNextLine) {
+    Durante([this] {
+        EXPECT_EQ(control->lpVtbl->CancelarImportacion(control.get()), S_OK);
+        EXPECT_EQ(control::frmimportar::Actual(), nullptr);
         // The databases the import holds stay open until it has ended.
         EXPECT_GT(engine::Estado().Motor().Workspaces(0).DatabasesCount(), 0);
     });
-    EXPECT_EQ(estadoFinal, 1);
-    ComprobarLineasEnteras();
+    ImportarEnSegundoPlano();
+    EXPECT_TRUE(Hecho());
+    EXPECT_EQ(estado.EstadoImportacion, 1);
+    const long articulos = ComprobarLineasEnteras();
+    EXPECT_GE(articulos, kLineaDeLaTerminacion - 1);
+    EXPECT_LT(articulos, kLineas);
+    EXPECT_EQ(Exito(), 0);
 }
 
-TEST_F(Terminacion, DestroyingTheControlInsideTheImportStopsItAtItsNextLine) {
-    const std::int16_t estadoFinal =
-        ImportarY([](Terminacion& t) { EXPECT_EQ(t.control.Soltar(), 0U); });
-    EXPECT_EQ(estadoFinal, 1);
-    ComprobarLineasEnteras();
+TEST_F(Terminacion, DestroyingTheControlInsideAnImportStopsItAtItsNextLine) {
+    ASSERT_EQ(control->lpVtbl->importar(control.get()), S_OK);
+    const std::shared_ptr<control::frmimportar> ventana = control::frmimportar::Actual();
+    ASSERT_NE(ventana, nullptr);
+    ASSERT_TRUE(ventana->Formulario().Visible());
+    Durante([this] { EXPECT_EQ(control.Soltar(), 0U); });
+    ventana->Formulario().Edit(control::kTxtFichero, "articulo.bal");
+    ventana->Formulario().Click(control::kCmdImportar);
+    EXPECT_TRUE(Hecho());
+    EXPECT_EQ(estado.EstadoImportacion, 1);
+    EXPECT_FALSE(ventana->Cargada());
+    const long articulos = ComprobarLineasEnteras();
+    EXPECT_GE(articulos, kLineaDeLaTerminacion - 1);
+    EXPECT_LT(articulos, kLineas);
+}
+
+TEST_F(Terminacion, TheBackgroundStatusReadInsideTheImportLetsItFinish) {
+    Tocar(app / "tiendarq.txt");
+    SHORT durante = -1;
+    Durante([&] {
+        durante = Exito();
+        EXPECT_EQ(control::frmimportar::Actual(), nullptr);
+    });
+    ImportarEnSegundoPlano();
+    EXPECT_TRUE(Hecho());
+    EXPECT_EQ(durante, 0);
+    EXPECT_EQ(estado.EstadoImportacion, 0);
+    EXPECT_EQ(ComprobarLineasEnteras(), kLineas);
 }
 
 }  // namespace

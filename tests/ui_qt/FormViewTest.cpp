@@ -46,9 +46,11 @@ class ViewTest : public QtTest {
         form.SetCancelButton("cmdcancelar");
         for (const char* name : {"cmdaceptar", "cmdcancelar", "Chk", "Lista", "lv", "txt"}) {
             const std::string control = name;
-            form.On(UserAction::Click, control, [this, control] { trace += "click " + control + ";"; });
+            form.On(UserAction::Click, control,
+                    [this, control] { trace += "click " + control + ";"; });
         }
-        form.On(UserAction::Edit, "txt", [this] { trace += "edit " + form.Control("txt").text + ";"; });
+        form.On(UserAction::Edit, "txt",
+                [this] { trace += "edit " + form.Control("txt").text + ";"; });
         form.On(UserAction::Select, "Lista", [this] { trace += "select Lista;"; });
         form.On(UserAction::ItemClick, "lv", [this] { trace += "itemclick lv;"; });
         form.Show();
@@ -68,9 +70,9 @@ class ViewTest : public QtTest {
 
 TEST_F(ViewTest, WithoutADefinitionEveryControlGetsAWidgetOfItsKindByName) {
     const std::pair<const char*, const char*> expected[] = {
-        {"Lbl", "QLabel"},          {"cmdaceptar", "QPushButton"}, {"txt", "QLineEdit"},
-        {"Chk", "QCheckBox"},       {"cmb", "QComboBox"},          {"Lista", "QListWidget"},
-        {"lv", "QTreeWidget"},      {"barra", "QProgressBar"},
+        {"Lbl", "QLabel"},     {"cmdaceptar", "QPushButton"}, {"txt", "QLineEdit"},
+        {"Chk", "QCheckBox"},  {"cmb", "QComboBox"},          {"Lista", "QListWidget"},
+        {"lv", "QTreeWidget"}, {"barra", "QProgressBar"},
     };
     for (const auto& [name, className] : expected) {
         QWidget* shown = view->Widget(name);
@@ -168,7 +170,8 @@ TEST_F(ViewTest, APersonsActionsReachTheModel) {
     EXPECT_EQ(form.Control("cmb").selected, 1);
     EXPECT_EQ(form.Control("cmb").text, "English");
 
-    EXPECT_EQ(trace, "click cmdaceptar;click Chk;edit d;edit do;edit dos;select Lista;itemclick lv;");
+    EXPECT_EQ(trace,
+              "click cmdaceptar;click Chk;edit d;edit do;edit dos;select Lista;itemclick lv;");
 }
 
 TEST_F(ViewTest, EnterEscAndTheCloseBoxGoToTheModel) {

@@ -24,12 +24,10 @@ const bool offscreen = [] {
 
 void QueueButton(QWidget& widget, QEvent::Type type) {
     const QPointF inside(widget.width() / 2.0, widget.height() / 2.0);
-    QCoreApplication::postEvent(&widget,
-                                new QMouseEvent(type, inside, widget.mapToGlobal(inside),
-                                                Qt::LeftButton,
-                                                type == QEvent::MouseButtonPress ? Qt::LeftButton
-                                                                                 : Qt::NoButton,
-                                                Qt::NoModifier));
+    QCoreApplication::postEvent(
+        &widget, new QMouseEvent(type, inside, widget.mapToGlobal(inside), Qt::LeftButton,
+                                 type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                 Qt::NoModifier));
 }
 
 }  // namespace

@@ -67,8 +67,7 @@ void MakeApplication(const std::string& programName) {
 
 QApplication* OwnApplication() {
     auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (application == nullptr || application->thread() != QThread::currentThread() ||
-        fellBack) {
+    if (application == nullptr || application->thread() != QThread::currentThread() || fellBack) {
         return nullptr;
     }
     return application;

@@ -81,8 +81,8 @@ QStringList QList(const std::vector<std::string>& texts) {
 // the whole list.
 template <typename T, typename Clear, typename Add>
 void SyncEntries(std::vector<T>& drawn, const std::vector<T>& wanted, Clear clear, Add add) {
-    const bool grew = wanted.size() >= drawn.size() &&
-                      std::equal(drawn.begin(), drawn.end(), wanted.begin());
+    const bool grew =
+        wanted.size() >= drawn.size() && std::equal(drawn.begin(), drawn.end(), wanted.begin());
     if (!grew) {
         clear();
         drawn.clear();
@@ -380,10 +380,9 @@ constexpr std::array kWidgetClasses = {
 };
 
 const FormView::WidgetClass& ClassOf(QWidget* widget) {
-    return *std::find_if(kWidgetClasses.begin(), kWidgetClasses.end(),
-                         [widget](const FormView::WidgetClass& entry) {
-                             return entry.fits(widget);
-                         });
+    return *std::find_if(
+        kWidgetClasses.begin(), kWidgetClasses.end(),
+        [widget](const FormView::WidgetClass& entry) { return entry.fits(widget); });
 }
 
 }  // namespace

@@ -38,8 +38,7 @@ QString QtDialogs::title(const std::string& title) const {
 }
 
 std::unique_ptr<QMessageBox> QtDialogs::MakeMessageBox(const std::string& text,
-                                                       const std::string& title,
-                                                       Icon icon) const {
+                                                       const std::string& title, Icon icon) const {
     auto box = std::make_unique<QMessageBox>(
         icon == Icon::Critical ? QMessageBox::Critical : QMessageBox::NoIcon, this->title(title),
         BoxText(text), QMessageBox::Ok);
@@ -70,8 +69,7 @@ void QtDialogs::MsgBox(const std::string& text, const std::string& title, Icon i
     Run(*box);
 }
 
-std::optional<std::string> QtDialogs::InputBox(const std::string& prompt,
-                                               const std::string& title,
+std::optional<std::string> QtDialogs::InputBox(const std::string& prompt, const std::string& title,
                                                const std::string& defaultText) {
     if (ThreadApplication(programName_) == nullptr) {
         return ThreadHeadlessDialogs().InputBox(prompt, title, defaultText);

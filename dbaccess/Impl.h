@@ -13,8 +13,8 @@
 
 namespace dao {
 
-// BEGIN IMMEDIATE, failing at once with 3260 while another connection
-// holds the write lock.
+// BEGIN IMMEDIATE, waiting for the write lock held by another connection
+// as every write does, then 3260.
 void TakeWriteLock(sqlite::Connection& conn);
 
 struct Workspace::Impl {
@@ -41,7 +41,7 @@ struct Database::Impl {
     // longer stored: they are read again.
     void ForgetReadRows();
 
-    // The database's write lock, taken at once or 3260.
+    // The database's write lock, taken (after the writers' wait) or 3260.
     void AcquireWriteLock();
     void ReleaseWriteLock();
 
@@ -67,7 +67,7 @@ struct Recordset::Impl {
     std::vector<std::int64_t> keys;
     std::vector<bool> deleted;
     std::size_t openedKeys = 0;  // keys read at open; the rest were added here
-    std::unordered_map<std::int64_t, std::size_t> positionOf;  // built at the first FindFirst
+    std::unordered_map<std::int64_t, std::size_t> positionOf;  // built when first needed
 
     // Snapshot: every row read at open.
     std::vector<std::vector<Value>> rows;
@@ -116,6 +116,7 @@ struct Recordset::Impl {
     void FillCache();
     void Leave();                  // cancels a pending edit before a move or a close
     void Added(std::int64_t key);  // a row saved through this recordset joins at its end
+    void IndexPositions();         // positionOf for every key
     void Release();
     void Close();
 };

@@ -177,10 +177,12 @@ Connection::Connection(const std::string& path, int flags) {
 
 int Connection::OnBusy(void* self, int tries) {
     constexpr int kReadTries = 200;  // about a second
-    if (static_cast<Connection*>(self)->takingWriteLock_ || tries >= kReadTries) {
+    constexpr int kReadWaitMs = 5;
+    const bool writing = static_cast<Connection*>(self)->takingWriteLock_;
+    if (tries >= (writing ? kWriteLockTries : kReadTries)) {
         return 0;
     }
-    sqlite3_sleep(5);
+    sqlite3_sleep(writing ? kWriteLockRetryMs : kReadWaitMs);
     return 1;
 }
 

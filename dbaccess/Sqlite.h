@@ -4,8 +4,9 @@
 // into dao::Error with the original engine's numbers.
 //
 // Written here rather than taken from a C++ wrapper package: the layer needs
-// statements that persist per connection, a busy handler that never waits for
-// the write lock but lets readers ride out a moment's journal lock, and one
+// statements that persist per connection, a busy handler that waits for the
+// write lock in its own steps but lets readers ride out a moment's journal
+// lock, and one
 // place that maps SQLite's result codes to the engine's error numbers. A
 // wrapper with exceptions of its own would need translating at every call.
 
@@ -114,10 +115,11 @@ class Connection {
     // Changes whenever ClearCache drops the statements handed out before.
     unsigned CacheGeneration() const { return cacheGeneration_; }
 
-    // While set, a lock held by another connection fails the statement at
-    // once (SQLITE_BUSY, error 3260): taking the write lock never waits.
-    // Otherwise (reads) a short wait rides out the moments in which another
-    // connection recovers or checkpoints the journal.
+    // While set, a write lock held by another connection is tried again
+    // every kWriteLockRetryMs, kWriteLockTries times, before the statement
+    // fails (SQLITE_BUSY, error 3260). Otherwise (reads) a short wait rides
+    // out the moments in which another connection recovers or checkpoints
+    // the journal; readers never wait for a writer.
     void SetTakingWriteLock(bool on) { takingWriteLock_ = on; }
 
   private:

@@ -25,12 +25,14 @@
 // deleted meanwhile, a duplicate key).
 //
 // Locking is pessimistic: Edit, AddNew and Delete take the database's write
-// lock (BEGIN IMMEDIATE, never waiting: 3260 at once while another
-// connection holds it); Update, CancelUpdate, a move or Close release it and
-// commit. Inside BeginTrans ... CommitTrans the lock is held from BeginTrans
-// and nothing commits by itself. Edit raises 3197 when the row's stored
-// values changed since the recordset read it (the new values are then
-// shown, and a second Edit works). Readers never wait for the writer.
+// lock (BEGIN IMMEDIATE); Update, CancelUpdate, a move or Close release it
+// and commit. Inside BeginTrans ... CommitTrans the lock is held from
+// BeginTrans and nothing commits by itself. Every write (Edit, AddNew,
+// Delete, Execute, BeginTrans) that finds the lock held by another
+// connection tries again every kWriteLockRetryMs, kWriteLockTries times,
+// as the original engine retried its own locks, before it reports 3260. Edit raises 3197 when the
+// row's stored values changed since the recordset read it (the new values are then shown, and a
+// second Edit works). Readers never wait for the writer.
 
 #include <cstdint>
 #include <memory>
@@ -78,6 +80,11 @@ inline constexpr int NoTransaction = 3034;  // CommitTrans or Rollback without B
 inline constexpr int InvalidPath = 3044;
 inline constexpr int InvalidUseOfNull = 94;
 }  // namespace err
+
+// The wait of a write for the database's write lock held elsewhere: tries
+// after the first, and the pause before each (about two seconds in all).
+inline constexpr int kWriteLockTries = 20;
+inline constexpr int kWriteLockRetryMs = 100;
 
 // The size of a Text field created without one.
 inline constexpr int kDefaultTextSize = 255;
@@ -218,6 +225,9 @@ class Recordset {
     // in every recordset over the table for as long as it exists, so rows
     // met in one recordset can be found again in another.
     std::int64_t RowKey() const;
+    // Makes the row of that key the current row; false, the current row
+    // unchanged, when the recordset holds no row of that key.
+    bool MoveToKey(std::int64_t key);
     // Rows a dynaset reads in one go when it comes to a row it has not read,
     // that row and the ones after it (0, the default: each row is read when
     // it is visited). Rows read ahead show the values they had when they
@@ -261,6 +271,9 @@ class RowCopy {
 
     // Adds the source's current row to the target.
     void CopyCurrent();
+    // True when the target's current row holds exactly what copying the
+    // source's current row would store; false also when that copy would fail.
+    bool Matches();
 
     struct Plan;
 
@@ -341,6 +354,10 @@ class Database {
     // bound in order: text from outside the program never goes into SQL.
     Recordset OpenRecordset(std::string_view sql, const std::vector<Value>& params = {});
     void Execute(std::string_view sql, const std::vector<Value>& params = {});
+    // Deletes the rows of `table` that have these keys (Recordset::RowKey),
+    // those still there, all or none; returns how many were deleted. Takes
+    // the write lock as Execute does.
+    long DeleteKeys(std::string_view table, std::vector<std::int64_t> keys);
 
     TableDef CreateTableDef(std::string name) { return TableDef(std::move(name)); }
     struct TableDefCollection {

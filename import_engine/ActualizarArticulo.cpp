@@ -93,7 +93,7 @@ void EscribirValoresTramos(dao::Recordset& tramo, const VarPublics& estado,
 void GrabarTramoActivo(dao::Recordset& tramo, const VarPublics& estado,
                        RegistroArticulo& articulo) {
     if (tramo.IsEOF()) {
-        tramo.AddNew();
+        AnadirRegistro(tramo);
     } else {
         EditarRegistro(tramo);
     }
@@ -112,7 +112,7 @@ void AsegurarFamCode(dao::Database& db, std::int32_t familia, bool conIndice) {
     if (!famCode.IsEOF()) {
         return;
     }
-    famCode.AddNew();
+    AnadirRegistro(famCode);
     EdicionEnCurso edicion(famCode);
     famCode.Fields("codi_Fam") = familia;
     famCode.Fields("codi_ident") = 0;
@@ -140,7 +140,7 @@ void AsegurarFamiliaDelMostrador(dao::Database& db, std::int32_t familia, std::i
             .Get("mayor");
     const std::int16_t indice =
         mayor.isNull() ? std::int16_t{1} : static_cast<std::int16_t>(mayor.asInt16() + 1);
-    familias.AddNew();
+    AnadirRegistro(familias);
     EdicionEnCurso edicion(familias);
     familias.Fields("codi_Fam") = familia;
     familias.Fields("codi_ident") = mostrador;
@@ -417,7 +417,7 @@ void ReubicarPlu(dao::Database& db, const RegistroArticulo& a, const Trabajo& t)
         return;
     }
     const std::int16_t libre = PluLibre(db, seccion);
-    otro.Edit();
+    EditarDirectamente(otro);
     actualizacion::EdicionEnCurso edicion(otro);
     otro.Fields("plu") = libre;
     otro.Fields("PRC3") = actualizacion::SelloCambio(t.Ahora);

@@ -9,6 +9,7 @@
 #include "import_engine/ActualizarArticuloTrabajo.h"
 #include "import_engine/VarPublics.h"
 #include "import_engine/s_caches.h"
+#include "import_engine/s_edicion.h"
 #include "platform/Utf8.h"
 
 namespace engine::actualizacion {
@@ -126,7 +127,7 @@ Rechazo AltaArticulo(dao::Database& db, dao::Recordset& rsArt, Trabajo& t, bool 
     if (e.ModoBelvento && EsTorvinel(e.Fichero)) {
         return resFaltaCodigo;
     }
-    rsArt.AddNew();
+    AnadirRegistro(rsArt);
     EdicionEnCurso edicion(rsArt);
     if (anotarCodigo) {
         AgregarCodigo(a.Codigo);

@@ -5,6 +5,7 @@
 #include "dbaccess/dao.h"
 #include "import_engine/TextosResultado.h"
 #include "import_engine/s_caches.h"
+#include "import_engine/s_edicion.h"
 #include "platform/Format.h"
 #include "platform/Utf8.h"
 
@@ -46,7 +47,7 @@ void PonerArticulo(dao::Recordset& rs, const VarPublics& estado, const RegistroA
 void GrabarCambioPrecio(dao::Database& db, const VarPublics& estado, const RegistroArticulo& a,
                         const DatosRegistro& d) {
     dao::Recordset log = AbrirParaAnadir(db, "log");
-    log.AddNew();
+    AnadirRegistro(log);
     log.Fields("Texto") = LineaCambioPrecio(estado, a, d);
     PonerArticulo(log, estado, a);
     log.Fields("plu") = d.PluGuardado;
@@ -59,7 +60,7 @@ void GrabarCambioPrecio(dao::Database& db, const VarPublics& estado, const Regis
 void GrabarRechazo(dao::Database& db, const VarPublics& estado, const RegistroArticulo& a,
                    const DatosRegistro& d) {
     dao::Recordset rechazos = AbrirParaAnadir(db, "rechazos");
-    rechazos.AddNew();
+    AnadirRegistro(rechazos);
     PonerArticulo(rechazos, estado, a);
     rechazos.Fields("plu") = a.Plu;
     rechazos.Fields("tipo_ven") = d.EsPesado;

@@ -218,12 +218,12 @@ void BorrarArticulosYTeclas(dao::Database& db) {
     }
     while (!articulos.IsEOF()) {
         ListarBaja(articulos.Get("codigo"), articulos.Get("plu"));
-        articulos.Delete();
+        BorrarRegistro(articulos);
         articulos.MoveNext();
     }
     dao::Recordset teclas = db.OpenRecordset("select * from teclas");
     while (!teclas.IsEOF()) {
-        teclas.Delete();
+        BorrarRegistro(teclas);
         teclas.MoveNext();
     }
 }
@@ -235,7 +235,7 @@ std::int16_t ProgramarTecla(RegistroTecla& tecla, dao::Database& db) {
     dao::Recordset fila = TeclaActiva(db, tecla);
     std::int16_t resultado = TeclaNueva;
     if (fila.IsEOF()) {
-        fila.AddNew();
+        AnadirRegistro(fila);
     } else {
         EditarRegistro(fila);
         resultado = TeclaActualizada;

@@ -9,6 +9,7 @@
 
 #include "import_engine/VarPublics.h"
 #include "import_engine/fio.h"
+#include "import_engine/s_edicion.h"
 #include "platform/Conversion.h"
 #include "platform/Utf8.h"
 
@@ -163,9 +164,9 @@ void GrabarTextosAdicionales(dao::Database& db, RegistroArticulo& articulo) {
 
     dao::Recordset rs = db.OpenRecordset("SELECT * FROM linTxt2040 WHERE codigo=?", clave);
     if (rs.IsEOF()) {
-        rs.AddNew();
+        AnadirRegistro(rs);
     } else {
-        rs.Edit();
+        EditarDirectamente(rs);
     }
     rs.Fields("codigo") = articulo.Codigo;
     rs.Fields("plu") = plu;

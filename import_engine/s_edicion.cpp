@@ -13,23 +13,19 @@ namespace {
 // Result of one try: done, give up, or try again.
 enum class Intento { Hecho, Abandonar, Reintentar };
 
+// An error other than the lock, which EsperarBloqueo has waited out.
 Intento ClasificarError(int numero, int& erroresCriticos) {
-    switch (numero) {
-        case dao::err::DataChanged:
-            return Intento::Abandonar;
-        case dao::err::RowLocked:
-            return Intento::Reintentar;
-        default:
-            EscribirLog("Critical error while updating recordset");
-            ++erroresCriticos;
-            return erroresCriticos >= IntentosErrorCritico ? Intento::Abandonar
-                                                           : Intento::Reintentar;
+    if (numero == dao::err::DataChanged) {
+        return Intento::Abandonar;
     }
+    EscribirLog("Critical error while updating recordset");
+    ++erroresCriticos;
+    return erroresCriticos >= IntentosErrorCritico ? Intento::Abandonar : Intento::Reintentar;
 }
 
 Intento Intentar(const std::function<void()>& operacion, int& erroresCriticos) {
     try {
-        operacion();
+        EsperarBloqueo(operacion);
         return Intento::Hecho;
     } catch (const dao::Error& e) {
         return ClasificarError(e.number(), erroresCriticos);
@@ -37,6 +33,20 @@ Intento Intentar(const std::function<void()>& operacion, int& erroresCriticos) {
 }
 
 }  // namespace
+
+void EsperarBloqueo(const std::function<void()>& escritura) {
+    for (;;) {
+        try {
+            escritura();
+            return;
+        } catch (const dao::Error& e) {
+            if (e.number() != dao::err::RowLocked) {
+                throw;
+            }
+        }
+        platform::SleepMs(EsperaReintentoMs);
+    }
+}
 
 bool ReintentarOperacion(const std::function<void()>& operacion) {
     int erroresCriticos = 0;
@@ -66,6 +76,18 @@ bool ModificarRegistro(dao::Recordset& rs, std::int32_t modo) {
 
 void EditarRegistro(dao::Recordset& rs) {
     ModificarRegistro(rs, ModoEditar);
+}
+
+void AnadirRegistro(dao::Recordset& rs) {
+    EsperarBloqueo([&rs] { rs.AddNew(); });
+}
+
+void BorrarRegistro(dao::Recordset& rs) {
+    EsperarBloqueo([&rs] { rs.Delete(); });
+}
+
+void EditarDirectamente(dao::Recordset& rs) {
+    EsperarBloqueo([&rs] { rs.Edit(); });
 }
 
 }  // namespace engine

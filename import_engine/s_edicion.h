@@ -34,4 +34,17 @@ void EditarRegistro(dao::Recordset& rs);
 // The retry rule of ModificarRegistro applied to any operation on a row.
 bool ReintentarOperacion(const std::function<void()>& operacion);
 
+// Runs a write, trying it again every 10 ms for as long as another user or
+// program holds the lock (3260), however long that lasts; any other error
+// passes to the caller. The database's write lock covers the whole file, so
+// a host saving anything would otherwise cost the import its line.
+void EsperarBloqueo(const std::function<void()>& escritura);
+
+// The engine's own writes through EsperarBloqueo: a new row, a row deleted
+// by the bulk delete, a row put into edit directly (errors other than the
+// lock are the caller's, unlike EditarRegistro).
+void AnadirRegistro(dao::Recordset& rs);
+void BorrarRegistro(dao::Recordset& rs);
+void EditarDirectamente(dao::Recordset& rs);
+
 }  // namespace engine

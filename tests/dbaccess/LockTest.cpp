@@ -1,14 +1,14 @@
-// Pessimistic locking: Edit, AddNew and Delete take the database's write lock
-// at once or fail with 3260; saving, cancelling, moving or closing releases it.
+// Pessimistic locking: Edit, AddNew and Delete take the database's write
+// lock; saving, cancelling, moving or closing releases it. A write that finds
+// the lock held elsewhere waits about two seconds for it, then fails with
+// 3260; readers never wait.
 
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <thread>
 
 #include "tests/dbaccess/DbFixture.h"
+#include "tests/support/WriteLockHolder.h"
 
 namespace {
 
@@ -25,6 +25,17 @@ class LockTest : public dbtest::DbTest {
         AddRow("seccion", {{"codi_ident", 1}, {"multiple", 1}});
         AddRow("seccion", {{"codi_ident", 2}, {"multiple", 1}});
     }
+
+    // True when another connection holds the write lock: a connection that
+    // never waits cannot take it.
+    bool LockedElsewhere() const {
+        sqlite3* raw = nullptr;
+        sqlite3_open(path().c_str(), &raw);
+        const bool locked =
+            sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_BUSY;
+        sqlite3_close(raw);  // rolls back what it took
+        return locked;
+    }
 };
 
 TEST_F(LockTest, AnEditHoldsTheLockUntilItEnds) {
@@ -40,13 +51,11 @@ TEST_F(LockTest, AnEditHoldsTheLockUntilItEnds) {
         dao::Recordset mine = db.OpenRecordset("select * from seccion");
         mine.Edit();
         mine.Fields("multiple") = -1;
+        EXPECT_TRUE(LockedElsewhere());
         dao::Recordset theirs = other.OpenRecordset("select * from seccion where codi_ident=2");
         EXPECT_EQ(theirs.Get("multiple"), Value(std::int16_t{1}));  // readers are not blocked
-        EXPECT_EQ(ErrorOf([&] { theirs.Edit(); }), dao::err::RowLocked);
-        EXPECT_EQ(ErrorOf([&] { theirs.AddNew(); }), dao::err::RowLocked);
-        EXPECT_EQ(ErrorOf([&] { theirs.Delete(); }), dao::err::RowLocked);
-        EXPECT_EQ(ErrorOf([&] { other.Execute("delete from seccion"); }), dao::err::RowLocked);
         end(mine);
+        EXPECT_FALSE(LockedElsewhere());
         theirs.Edit();
         theirs.CancelUpdate();
     }
@@ -54,48 +63,55 @@ TEST_F(LockTest, AnEditHoldsTheLockUntilItEnds) {
               Value(std::int16_t{-1}));
 }
 
-// Another process holds the write lock for about a second; every Edit in
-// that time fails at once with 3260, and the first one after it succeeds.
-TEST_F(LockTest, ALockHeldByAnotherProcessIsReportedUntilReleased) {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        sqlite3* raw = nullptr;
-        sqlite3_open(path().c_str(), &raw);
-        const int rc = sqlite3_exec(raw, "BEGIN IMMEDIATE; UPDATE seccion SET multiple = 5",
-                                    nullptr, nullptr, nullptr);
-        const char flag = rc == SQLITE_OK ? '1' : '0';
-        (void)!write(ready[1], &flag, 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-        sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(raw);
-        _exit(0);
+// Each write tries for the lock for the whole wait before it reports it.
+TEST_F(LockTest, EveryWriteWaitsForTheLockThenReportsIt) {
+    using Clock = std::chrono::steady_clock;
+    const auto wait = std::chrono::milliseconds(dao::kWriteLockTries * dao::kWriteLockRetryMs);
+    const std::function<void(dao::Database&, dao::Recordset&)> writes[] = {
+        [](dao::Database&, dao::Recordset& rs) { rs.Edit(); },
+        [](dao::Database&, dao::Recordset& rs) { rs.AddNew(); },
+        [](dao::Database&, dao::Recordset& rs) { rs.Delete(); },
+        [](dao::Database& d, dao::Recordset&) { d.Execute("delete from seccion"); },
+        [](dao::Database& d, dao::Recordset&) { d.BeginTrans(); },
+    };
+    dao::DBEngine host;
+    dao::Database other = host.OpenDatabase(path());
+    dao::Recordset theirs = other.OpenRecordset("select * from seccion where codi_ident=2");
+    dao::Recordset mine = db.OpenRecordset("select * from seccion");
+    mine.Edit();
+    for (const auto& write : writes) {
+        const auto start = Clock::now();
+        EXPECT_EQ(ErrorOf([&] { write(other, theirs); }), dao::err::RowLocked);
+        EXPECT_GE(Clock::now() - start, wait * 9 / 10);
     }
-    char flag = 0;
-    ASSERT_EQ(read(ready[0], &flag, 1), 1);
-    ASSERT_EQ(flag, '1');
-    dao::Recordset rs = db.OpenRecordset("select * from seccion");
-    int refused = 0;
-    for (;;) {
-        const int error = ErrorOf([&] { rs.Edit(); });
-        if (error == 0) {
-            break;
+    mine.CancelUpdate();
+    EXPECT_EQ(other.OpenRecordset("select count(*) from seccion").Get(0), Value(2));
+}
+
+// A lock that another connection lets go within the wait costs the write
+// nothing but the wait.
+TEST_F(LockTest, ALockReleasedWithinTheWaitIsWaitedOut) {
+    const std::function<void(dao::Recordset&)> writes[] = {
+        [](dao::Recordset& rs) { rs.Edit(); },
+        [](dao::Recordset& rs) { rs.AddNew(); },
+    };
+    for (const auto& write : writes) {
+        dao::Recordset rs = db.OpenRecordset("select * from seccion where codi_ident=1");
+        {
+            testsupport::WriteLockHolder holder(path(), std::chrono::milliseconds(400));
+            ASSERT_TRUE(holder.Taken());
+            EXPECT_EQ(ErrorOf([&] { write(rs); }), 0);
         }
-        ASSERT_TRUE(error == dao::err::RowLocked || error == dao::err::DataChanged) << error;
-        refused += error == dao::err::RowLocked ? 1 : 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        rs.Fields("multiple") = 6;
+        rs.Update();
     }
-    EXPECT_GT(refused, 10);
-    EXPECT_EQ(rs.Get("multiple"), Value(std::int16_t{5}));  // the other process's committed value
-    rs.Fields("multiple") = 6;
-    rs.Update();
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    close(ready[0]);
-    close(ready[1]);
+    dao::Recordset all = db.OpenRecordset("select multiple from seccion order by multiple");
+    std::vector<Value> seen;
+    for (; !all.IsEOF(); all.MoveNext()) {
+        seen.push_back(all.Get(0));
+    }
+    EXPECT_EQ(seen, (std::vector<Value>{Value(std::int16_t{1}), Value(std::int16_t{6}),
+                                        Value(std::int16_t{6})}));
 }
 
 }  // namespace

@@ -26,6 +26,9 @@ class Clock;
 namespace dao {
 class DBEngine;
 }
+namespace ui {
+class Form;
+}
 
 namespace engine {
 
@@ -74,6 +77,13 @@ struct VarPublics {
     std::string TextoProgreso;
     bool HayKolvarin = false;
 
+    // Conversion mode of the import window's dispatcher: the folder of the
+    // customer's export (ending with a separator), "ESP" or "STD", and the
+    // number that prefixes the export's name.
+    std::string DirConversion;
+    std::string ModoConversion;
+    std::int16_t PrefijoConversion = 0;
+
     // Mode flags of the item import, set at the start of every item file.
     bool ModoAdicional = false;
     bool ModoBelvento = false;
@@ -103,6 +113,9 @@ struct VarPublics {
 
     // The import window, or nullptr when there is none.
     VentanaImportacion* frmimportar = nullptr;
+
+    // The layout editor's window while it is shown, or nullptr.
+    ui::Form* frmconfigurator = nullptr;
 
     // Source of the current date and time (the system's local clock unless a
     // test puts another one in).

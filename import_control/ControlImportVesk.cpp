@@ -2,10 +2,13 @@
 
 #include <exception>
 #include <functional>
-#include <stdexcept>
+#include <memory>
 #include <string_view>
 
 #include "dbaccess/dao.h"
+#include "import_control/ImportadorFichas.h"
+#include "import_control/ImportadorTramos.h"
+#include "import_control/frmconfigurator.h"
 #include "import_control/frmimportar.h"
 #include "import_engine/ImportacionEnCurso.h"
 #include "import_engine/VarPublics.h"
@@ -88,17 +91,16 @@ void DescargarImportar() {
 
 // The import window shown modeless when MostrarFormulario is on, else only
 // loaded.
-void MostrarOCargarImportar() {
-    if (Estado().MostrarFormulario) {
-        frmimportar::Mostrar();
-    } else {
-        frmimportar::Cargar();
-    }
+std::shared_ptr<frmimportar> MostrarOCargarImportar() {
+    return Estado().MostrarFormulario ? frmimportar::Mostrar() : frmimportar::Cargar();
 }
 
-// TODO(editor): replaced by the layout editor.
-void DescargarConfigurator() {
-    throw std::logic_error("the layout editor is not part of this build");
+// The import window shown or loaded, then one of its side-file importers;
+// returns when that import is over.
+void ImportarLateral(void (*importador)(ui::Form&)) {
+    Estado().EstadoImportacion = EstadoEnCurso;
+    const std::shared_ptr<frmimportar> ventana = MostrarOCargarImportar();
+    importador(ventana->Formulario());
 }
 
 }  // namespace
@@ -213,7 +215,7 @@ std::string ControlImportVesk::version() const {
 
 void ControlImportVesk::configurar() {
     Estado().HayKolvarin = HayKolvarin();
-    throw std::logic_error("the layout editor is not part of this build");
+    MostrarConfigurador();
 }
 
 void ControlImportVesk::importar() {
@@ -225,13 +227,11 @@ void ControlImportVesk::importar() {
 }
 
 void ControlImportVesk::ImportarFichaVacuno() {
-    Estado().EstadoImportacion = EstadoEnCurso;
-    throw std::logic_error("the import window is not part of this build");
+    ImportarLateral(CmdFichas_Click);
 }
 
 void ControlImportVesk::ImportarTramos() {
-    Estado().EstadoImportacion = EstadoEnCurso;
-    throw std::logic_error("the import window is not part of this build");
+    ImportarLateral(CmdTramos_Click);
 }
 
 void ControlImportVesk::CancelarImportacion() {
@@ -258,7 +258,7 @@ void ControlImportVesk::UserControl_Terminate() {
     if (engine::HayImportacionEnCurso()) {
         Estado().CancelacionSolicitada = true;
     }
-    PasoVigilado("Err. Cerrando Configurator: ", DescargarConfigurator);
+    PasoVigilado("Err. Cerrando Configurator: ", DescargarConfigurador);
     PasoVigilado("Err. Cerrando Importar: ", DescargarImportar);
     engine::CuandoNoHayaImportacion(
         [] { PasoVigilado("Err. Cerrando WorkSpace: ", CerrarEspacioDeTrabajo); });

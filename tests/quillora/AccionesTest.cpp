@@ -99,5 +99,36 @@ TEST_F(Acciones, WithoutMostrarFormularioTheWindowIsOnlyLoaded) {
     EXPECT_EQ(control::frmimportar::Actual(), nullptr);
 }
 
+TEST_F(Acciones, TheSideImportsRunOnTheShownWindowAndReturnWhenOver) {
+    using Miembro = HRESULT (*)(_ControlImportVesk*);
+    for (const Miembro miembro :
+         {control->lpVtbl->ImportarTramos, control->lpVtbl->ImportarFichaVacuno}) {
+        estado.EstadoImportacion = 0;
+        ASSERT_EQ(miembro(control.get()), S_OK);
+        EXPECT_EQ(estado.EstadoImportacion, 11);  // its input file is missing
+        const std::shared_ptr<control::frmimportar> ventana = control::frmimportar::Actual();
+        ASSERT_NE(ventana, nullptr);
+        EXPECT_TRUE(ventana->Formulario().Visible());
+        control::frmimportar::Descargar();
+    }
+}
+
+TEST_F(Acciones, AFileNameSetBeforeASideImportIsImportedFirst) {
+    Articulos("articulo.bal", 4);
+    estado.Fichero = "articulo.bal";
+    VARIANT_BOOL no = VARIANT_FALSE;
+    ASSERT_EQ(control->lpVtbl->put_MostrarFormulario(control.get(), &no), S_OK);
+    ASSERT_EQ(control->lpVtbl->ImportarTramos(control.get()), S_OK);
+    EXPECT_EQ(Filas("select * from articulo"), 4);
+    EXPECT_EQ(estado.EstadoImportacion, 11);
+}
+
+TEST_F(Acciones, ConfigurarShowsTheLayoutEditorUntilItCloses) {
+    Tocar(app / "kolvarin.exe");
+    ASSERT_EQ(control->lpVtbl->configurar(control.get()), S_OK);
+    EXPECT_TRUE(estado.HayKolvarin);
+    EXPECT_EQ(estado.frmconfigurator, nullptr);
+}
+
 }  // namespace
 }  // namespace pruebas_quillora

@@ -17,6 +17,7 @@
 #include "platform/FileError.h"
 #include "platform/Paths.h"
 #include "platform/Sleep.h"
+#include "ui/Form.h"
 
 namespace control {
 namespace {
@@ -103,9 +104,18 @@ void ImportarLateral(void (*importador)(ui::Form&)) {
     importador(ventana->Formulario());
 }
 
+// The face in its design state: LblProgreso filling the control, its caption
+// empty, its click wired to LblProgreso_Click.
+std::unique_ptr<ui::Form> CrearCara(ControlImportVesk& control) {
+    auto cara = std::make_unique<ui::Form>(std::string(kDefinicionControl));
+    cara->AddControl(kLblProgresoControl, ui::ControlKind::Label, "");
+    cara->On(ui::UserAction::Click, kLblProgresoControl, [&control] { control.LblProgreso_Click(); });
+    return cara;
+}
+
 }  // namespace
 
-ControlImportVesk::ControlImportVesk() {
+ControlImportVesk::ControlImportVesk() : cara_(CrearCara(*this)) {
     engine::InicializarEstadoControl();
 }
 

@@ -12,9 +12,20 @@
 // interface (import_control/com) carries it to the host.
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
+
+namespace ui {
+class Form;
+}
 
 namespace control {
+
+// The window definition the view draws the control's face from.
+inline constexpr std::string_view kDefinicionControl = "ControlImportVesk";
+// The face's one control.
+inline constexpr const char* kLblProgresoControl = "LblProgreso";
 
 class ControlImportVesk {
   public:
@@ -80,6 +91,13 @@ class ControlImportVesk {
     // ask it to stop at its next line as a cancel does, and the workspace is
     // closed once it has ended: the databases it holds close as it unwinds.
     void UserControl_Terminate();
+
+    // The control's face: the label LblProgreso, empty, whose click does
+    // nothing. A host draws it inside a window of its own.
+    ui::Form& Cara() { return *cara_; }
+
+  private:
+    std::unique_ptr<ui::Form> cara_;
 };
 
 // The library's version, "1.4.9" for this build.

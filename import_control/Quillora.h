@@ -387,6 +387,16 @@ typedef void (*QUILLORA_TIMERPROC)(void* context);
 QUILLORA_EXPORT UINT QuilloraSetTimer(UINT milliseconds, QUILLORA_TIMERPROC proc, void* context);
 QUILLORA_EXPORT void QuilloraKillTimer(UINT id);
 
+/* The control's face for a host with Qt windows: the label LblProgreso (dark
+ * blue, cyan text, no caption) drawn as a child widget filling `parent`, the
+ * host's QWidget*, and added to its layout (or to a new one). On success
+ * *face (when not NULL) is the face's QWidget*, which the control owns and
+ * destroys with itself. Call it on the control's thread, which must be the
+ * thread of the process's QApplication. E_NOTIMPL when the library draws no
+ * windows there (no display: the control stays headless), E_POINTER without
+ * a control or a parent, RPC_E_WRONG_THREAD from another thread. */
+QUILLORA_EXPORT HRESULT QuilloraEmbedFace(_ControlImportVesk* control, void* parent, void** face);
+
 /* Types of the exports, for dlsym. */
 typedef HRESULT (*PFN_DllGetClassObject)(REFCLSID, REFIID, void**);
 typedef HRESULT (*PFN_DllCanUnloadNow)(void);
@@ -398,6 +408,7 @@ typedef UINT (*PFN_SysStringLen)(BSTR);
 typedef void (*PFN_SysFreeString)(BSTR);
 typedef UINT (*PFN_QuilloraSetTimer)(UINT, QUILLORA_TIMERPROC, void*);
 typedef void (*PFN_QuilloraKillTimer)(UINT);
+typedef HRESULT (*PFN_QuilloraEmbedFace)(_ControlImportVesk*, void*, void**);
 
 #ifdef __cplusplus
 }

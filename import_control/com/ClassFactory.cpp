@@ -9,6 +9,7 @@
 #include "import_control/Quillora.h"
 #include "import_control/com/ControlObject.h"
 #include "import_control/com/TypeLibrary.h"
+#include "ui/qt/Application.h"
 
 namespace quillora {
 namespace {
@@ -40,6 +41,8 @@ HRESULT CreateInstance(IClassFactory* /*self*/, IUnknown* pUnkOuter, REFIID riid
     }
     ObjetoControl* objeto = nullptr;
     try {
+        // With a display the control's windows and messages are windows.
+        ui::qt::InstallIfDisplay("Quillora");
         objeto = new ObjetoControl();
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;

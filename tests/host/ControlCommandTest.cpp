@@ -26,6 +26,7 @@ class OrdenControl : public ::testing::Test {
     void SetUp() override {
         setenv("QUILLORA_REGISTRY", registro.c_str(), 1);
         setenv("QUILLORA_APP_DIR", dir.path().c_str(), 1);
+        setenv("QUILLORA_UI", "headless", 1);
     }
     void TearDown() override {
         unsetenv("QUILLORA_REGISTRY");

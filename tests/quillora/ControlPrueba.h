@@ -42,8 +42,10 @@ class Referencia {
     _ControlImportVesk* c_ = nullptr;
 };
 
-// A new control, as a host creates one.
+// A new control, as a host creates one. No window of these tests is ever put
+// on a screen.
 inline Referencia CrearControl() {
+    setenv("QUILLORA_UI", "headless", 1);
     IClassFactory* fabrica = nullptr;
     EXPECT_EQ(DllGetClassObject(&CLSID_ControlImportVesk, &IID_IClassFactory,
                                 reinterpret_cast<void**>(&fabrica)),

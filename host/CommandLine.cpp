@@ -42,6 +42,10 @@ std::span<const Command> CommandTable() {
         Command{"control", "[--library PATH | --progid ID] ACTION...",
                 "create the control as a host does and drive it by member name", ControlHelp,
                 RunControl},
+        Command{"window", "[OPTIONS]", "show the control in a host window and its import window",
+                WindowHelp, RunWindow},
+        Command{"configure", "[OPTIONS]", "show the control's layout editor", ConfigureHelp,
+                RunConfigure},
     };
     return Tabla;
 }

@@ -44,4 +44,11 @@ int RunUnregister(const Arguments& args, std::ostream& out, std::ostream& err);
 extern const std::string_view ControlHelp;
 int RunControl(const Arguments& args, std::ostream& out, std::ostream& err);
 
+// window [options] / configure [options]: the control in a host with windows,
+// showing the import window or the layout editor to a person.
+extern const std::string_view WindowHelp;
+extern const std::string_view ConfigureHelp;
+int RunWindow(const Arguments& args, std::ostream& out, std::ostream& err);
+int RunConfigure(const Arguments& args, std::ostream& out, std::ostream& err);
+
 }  // namespace host

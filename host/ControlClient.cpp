@@ -136,6 +136,7 @@ ControlLibrary::ControlLibrary(const fs::path& path) : path_(path) {
         Find("SysFreeString", freeString_);
         Find("QuilloraSetTimer", setTimer_);
         Find("QuilloraKillTimer", killTimer_);
+        Find("QuilloraEmbedFace", embedFace_);
     } catch (...) {
         ::dlclose(handle_);
         throw;
@@ -160,6 +161,10 @@ Control ControlLibrary::Create() const {
     factory->lpVtbl->Release(factory);
     Check(created, "CreateInstance");
     return Control(*this, control);
+}
+
+HRESULT ControlLibrary::EmbedFace(const Control& control, void* parent) const {
+    return embedFace_(control.Interface(), parent, nullptr);
 }
 
 BSTR ControlLibrary::NewString(const std::string& utf8) const {

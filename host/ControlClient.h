@@ -63,6 +63,10 @@ class ControlLibrary {
     }
     void KillTimer(UINT id) const { killTimer_(id); }
 
+    // The control's face drawn inside the host's widget `parent` (a
+    // QWidget*); see QuilloraEmbedFace.
+    HRESULT EmbedFace(const Control& control, void* parent) const;
+
   private:
     template <typename F>
     void Find(const char* name, F& function);
@@ -78,6 +82,7 @@ class ControlLibrary {
     PFN_SysFreeString freeString_ = nullptr;
     PFN_QuilloraSetTimer setTimer_ = nullptr;
     PFN_QuilloraKillTimer killTimer_ = nullptr;
+    PFN_QuilloraEmbedFace embedFace_ = nullptr;
 };
 
 // One control, released (and so terminated) when it goes. Members are called

@@ -26,6 +26,9 @@ class Clock;
 namespace dao {
 class DBEngine;
 }
+namespace ui {
+class Form;
+}
 
 namespace engine {
 
@@ -103,6 +106,9 @@ struct VarPublics {
 
     // The import window, or nullptr when there is none.
     VentanaImportacion* frmimportar = nullptr;
+
+    // The layout editor's window while it is shown, or nullptr.
+    ui::Form* frmconfigurator = nullptr;
 
     // Source of the current date and time (the system's local clock unless a
     // test puts another one in).

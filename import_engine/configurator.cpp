@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <system_error>
 
 #include "platform/Conversion.h"
 #include "platform/Paths.h"
@@ -15,6 +16,7 @@ namespace {
 
 constexpr std::string_view CarpetaDisposiciones = "\\etc\\";
 constexpr std::string_view ExtensionDisposicion = ".fia";
+constexpr std::string_view ExtensionGuardada = ".FIA";
 
 std::string Entrecomillado(std::string_view texto) {
     std::string salida;
@@ -93,6 +95,31 @@ std::optional<std::string> LeerCampo(const std::vector<std::string>& valores, st
     return std::nullopt;
 }
 
+// The error of a file operation that failed with `ec`, as a FileError.
+platform::FileError ErrorDeFichero(const std::error_code& ec, const std::filesystem::path& ruta) {
+    const bool denegado =
+        ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted;
+    return platform::FileError(denegado ? platform::FileError::kPermissionDenied
+                                        : platform::FileError::kPathFileAccessError,
+                               ruta);
+}
+
+// The files of `carpeta` named `nombre` letter case aside, except `nombre` itself.
+std::vector<std::filesystem::path> VariantesDelNombre(const std::filesystem::path& carpeta,
+                                                      const std::string& nombre) {
+    const std::string buscado = platform::UpperCase(nombre);
+    std::vector<std::filesystem::path> variantes;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(carpeta, ec), fin; !ec && it != fin;
+         it.increment(ec)) {
+        const std::string candidato = it->path().filename().string();
+        if (candidato != nombre && platform::UpperCase(candidato) == buscado) {
+            variantes.push_back(it->path());
+        }
+    }
+    return variantes;
+}
+
 }  // namespace
 
 std::filesystem::path RutaDisposicion(std::string_view carpeta, std::string_view fichero) {
@@ -142,6 +169,40 @@ void EscribirDisposicion(const std::filesystem::path& ruta, const DisposicionFia
         fichero.WriteLine(LineaCampo(campo));
     }
     fichero.Close();
+}
+
+void GuardarDisposicion(std::string_view carpeta, std::string_view nombre,
+                        const DisposicionFia& disposicion) {
+    namespace fs = std::filesystem;
+    const fs::path etc = platform::SubPath(fs::path(carpeta), CarpetaDisposiciones);
+    const std::string fichero = std::string(nombre) + std::string(ExtensionGuardada);
+    if (fichero.find_first_of("\\/") != std::string::npos) {
+        throw platform::FileError(platform::FileError::kPathFileAccessError, etc / fichero);
+    }
+    const auto encontrada = platform::FindNoCase(etc);
+    std::error_code ec;
+    if (!encontrada || !fs::is_directory(*encontrada, ec)) {
+        throw platform::FileError(platform::FileError::kPathNotFound, etc / fichero);
+    }
+    const fs::path destino = *encontrada / fichero;
+    const fs::path provisional = *encontrada / ("~" + fichero + ".tmp");
+    try {
+        EscribirDisposicion(provisional, disposicion);
+    } catch (...) {
+        fs::remove(provisional, ec);
+        throw;
+    }
+    fs::rename(provisional, destino, ec);
+    if (ec) {
+        std::error_code ignorado;
+        fs::remove(provisional, ignorado);
+        throw ErrorDeFichero(ec, destino);
+    }
+    for (const fs::path& variante : VariantesDelNombre(*encontrada, fichero)) {
+        if (!fs::remove(variante, ec) && ec) {
+            throw ErrorDeFichero(ec, variante);
+        }
+    }
 }
 
 bool CampoCortable(std::int32_t inicio, std::int32_t fin) {

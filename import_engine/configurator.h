@@ -69,6 +69,17 @@ LecturaFia LeerDisposicion(const std::filesystem::path& ruta);
 // Throws platform::FileError when the file cannot be written.
 void EscribirDisposicion(const std::filesystem::path& ruta, const DisposicionFia& disposicion);
 
+// Saves a layout the way the layout editor names it: carpeta + "\etc\" +
+// nombre + ".FIA", the extension in capitals. Every other file of that name
+// letter case aside is removed, so that readers, which ask for ".fia", find
+// this one. The layout is first written beside its place and then moved
+// there, so a failed save leaves any earlier file as it was. Throws
+// platform::FileError when the layout cannot be saved: the "\etc\" folder is
+// missing, the name holds a path separator (it must name a file in that
+// folder), or the file cannot be written.
+void GuardarDisposicion(std::string_view carpeta, std::string_view nombre,
+                        const DisposicionFia& disposicion);
+
 // True when the field can be cut from any line: start at least 1 and end at
 // least start - 1 (a field of length 0 yields the empty text).
 bool CampoCortable(std::int32_t inicio, std::int32_t fin);

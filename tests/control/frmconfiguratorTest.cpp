@@ -1,0 +1,470 @@
+#include "import_control/frmconfigurator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "import_engine/VarPublics.h"
+#include "import_engine/configurator.h"
+#include "tests/support/TempDir.h"
+#include "ui/Dialogs.h"
+#include "ui/MessageLoop.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace control::configurador;
+using control::frmconfigurator;
+using testsupport::readBytes;
+using testsupport::TempDir;
+using testsupport::writeBytes;
+
+// The layout of the examples: COD 1-6, PLU 7-10, TXT 20-40 (line 0).
+const std::string kTresCampos =
+    "1\r\n"
+    "\"COD\",\"C\xF3"
+    "digo\",1,6,0\r\n"
+    "\"PLU\",\"Plu\",7,10,0\r\n"
+    "\"TXT\",\"Texto\",20,40,0\r\n";
+
+const std::string kNoSePuedeInsertar = "No se puede insertar el elemento en esa posición";
+
+struct CasoAnadir {
+    const char* nombre;
+    const char* codigo;  // "" leaves the code box empty
+    const char* inicio;
+    const char* fin;
+    std::vector<std::optional<std::string>> respuestas;  // input box answers
+    std::vector<std::string> codigos;                    // the list afterwards; {} refused
+    const char* mensaje;                                 // the refusal's message
+    const char* descripcion = "campo";
+};
+
+// An editor over a host folder with an "etc" folder, in this thread's import
+// state (Spanish, messages on), loaded and shown without a screen.
+class Configurador : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine::Estado() = engine::VarPublics();
+        estado.PathJWR = jwr.path().string();
+        estado.MuestraMensajes = true;
+        fs::create_directories(jwr / "etc");
+        dialogos().Clear();
+    }
+    void TearDown() override {
+        engine::Estado() = engine::VarPublics();
+        dialogos().Clear();
+    }
+
+    static ui::HeadlessDialogs& dialogos() { return ui::ThreadHeadlessDialogs(); }
+
+    // A new editor, loaded and shown (as far as the headless toolkit shows).
+    frmconfigurator& Cargar() {
+        editor.emplace();
+        editor->Form_Load();
+        editor->Ventana().Show();
+        return *editor;
+    }
+    ui::Form& ventana() { return editor->Ventana(); }
+
+    // Loads an editor and opens the named layout.
+    void Abrir(const std::string& nombre) {
+        Cargar();
+        ventana().Edit(kTxtFichero, nombre);
+        ventana().Click(kCmdEditar);
+    }
+
+    // Chooses the code (or empties the code box), fills the boxes and adds.
+    void Anadir(const std::string& codigo, const std::string& inicio, const std::string& fin,
+                const std::string& descripcion = "campo") {
+        const auto& codigos = ventana().Control(kCmbTipo).items;
+        const auto elegido = std::find(codigos.begin(), codigos.end(), codigo);
+        if (elegido != codigos.end()) {
+            ventana().Select(kCmbTipo, static_cast<int>(elegido - codigos.begin()));
+        }
+        ventana().Edit(kTxtDescripcion, descripcion);
+        ventana().Edit(kTxtInicio, inicio);
+        ventana().Edit(kTxtFin, fin);
+        ventana().Click(kCmdNuevo);
+    }
+
+    // Opens the example layout (written by the test) and adds the case's field.
+    void AnadirAlEjemplo(const CasoAnadir& caso) {
+        dialogos().Clear();
+        Abrir("articulo.bal");
+        for (const auto& respuesta : caso.respuestas) {
+            dialogos().QueueAnswer(respuesta);
+        }
+        Anadir(caso.codigo, caso.inicio, caso.fin, caso.descripcion);
+    }
+
+    std::vector<std::string> Codigos() {
+        std::vector<std::string> codigos;
+        for (const auto& fila : ventana().Control(kLista).rows) {
+            codigos.push_back(fila.at(0));
+        }
+        return codigos;
+    }
+
+    std::vector<std::string> Mensajes() {
+        std::vector<std::string> textos;
+        for (const auto& mensaje : dialogos().Messages()) {
+            textos.push_back(mensaje.text);
+        }
+        return textos;
+    }
+
+    TempDir jwr;
+    engine::VarPublics& estado = engine::Estado();
+    std::optional<frmconfigurator> editor;
+};
+
+TEST_F(Configurador, LoadsWithItsTextsAndOnlyTheNameBoxUsable) {
+    Cargar();
+    EXPECT_EQ(ventana().Caption(), "Configuración");
+    EXPECT_EQ(ventana().Control(kLabel1).text, "Nombre");
+    EXPECT_EQ(ventana().Control(kCmdEditar).text, "Configurar");
+    EXPECT_EQ(ventana().Control(kCmdBorrar).text, "Borrar");
+    EXPECT_EQ(ventana().Control(kLabel2).text, "Tipo de Campo");
+    EXPECT_TRUE(ventana().Control(kLabel6).visible);
+    EXPECT_EQ(ventana().Control(kTxtFin).hint, "Posición final, contando desde 1 ");
+    EXPECT_EQ(ventana().Control(kLista).columns,
+              (std::vector<std::string>{"Campo", "Descripción", "Inicio", "Fin"}));
+    ASSERT_EQ(ventana().Control(kCmbTipo).items.size(), 30u);
+    EXPECT_EQ(ventana().Control(kCmbTipo).items[28], "TARIF.");
+    for (const char* nombre : {kLista, kCmdAceptar, kTxtInicio, kTxtFin, kCmbTipo, kCmdNuevo,
+                               kCmdBorrar, kTxtDescripcion, kChkBalenv}) {
+        EXPECT_FALSE(ventana().Control(nombre).enabled) << nombre;
+    }
+    for (const char* nombre : {kTxtFichero, kCmdEditar, kCmdCancelar}) {
+        EXPECT_TRUE(ventana().Control(nombre).enabled) << nombre;
+    }
+    EXPECT_EQ(ventana().DefaultButton(), kCmdAceptar);
+    EXPECT_EQ(ventana().CancelButton(), kCmdCancelar);
+}
+
+TEST_F(Configurador, TheCatalogueAndCaptionsFollowTheLanguage) {
+    struct Caso {
+        std::int16_t idioma;
+        std::size_t indice;
+        const char* codigo;
+        const char* descripcion;
+    };
+    for (const Caso& caso :
+         {Caso{0, 0, "COD", "Código"}, Caso{1000, 0, "COD", "CODE"}, Caso{1000, 1, "PLU", "Plu"},
+          Caso{0, 6, "WGH", "Pesado/No pesado"}, Caso{1000, 6, "WGH", "Weighed/Non-weighed"},
+          Caso{0, 12, "TLT", "Tipo de letra"}, Caso{1000, 12, "TLT", "Font "},
+          Caso{2000, 12, "TLT", "Fluente"}, Caso{1000, 16, "TRM1", "Zone 1"},
+          Caso{1000, 19, "PRC2", "Spr Price 2"},
+          Caso{0, 22, "JTEC", "Juego de Tecla en la sección"}, Caso{1000, 22, "JTEC", "Table:"},
+          Caso{2000, 26, "BAJA", "Distinto de 0 Indica si baja de artículo"},
+          Caso{1000, 29, "ONKEY", "Activar o no tecla en Balanza Vesk"}}) {
+        estado.Idioma = caso.idioma;
+        const auto& tipos = Cargar().TiposCampo();
+        ASSERT_EQ(tipos.size(), 30u);
+        EXPECT_EQ(tipos[caso.indice], (control::TipoCampo{caso.codigo, caso.descripcion}))
+            << caso.idioma << " " << caso.codigo;
+    }
+    estado.Idioma = 1000;
+    Cargar();
+    EXPECT_EQ(ventana().Caption(), "Configuration");
+    EXPECT_EQ(ventana().Control(kCmdAceptar).text, "&Accept");
+    EXPECT_EQ(ventana().Control(kLabel2).text, "");
+    EXPECT_FALSE(ventana().Control(kLabel6).visible);
+}
+
+TEST_F(Configurador, OpensALayoutInFileOrderWithTheLastRowSelected) {
+    writeBytes(jwr / "etc" / "ARTICULO.BAL.FIA", kTresCampos);
+    Abrir("articulo.bal");
+    EXPECT_EQ(ventana().Control(kLista).rows,
+              (std::vector<std::vector<std::string>>{{"COD", "Código", "1", "6"},
+                                                     {"PLU", "Plu", "7", "10"},
+                                                     {"TXT(0)", "Texto", "20", "40"}}));
+    EXPECT_EQ(editor->NumCamposFia(), 3);
+    EXPECT_EQ(ventana().Control(kLista).selected, 2);
+    EXPECT_EQ(ventana().Control(kLista).topIndex, 2);
+    EXPECT_TRUE(ventana().Control(kChkBalenv).checked);
+    EXPECT_FALSE(ventana().Control(kTxtFichero).enabled);
+    EXPECT_FALSE(ventana().Control(kCmdEditar).enabled);
+    EXPECT_TRUE(ventana().Control(kCmdAceptar).enabled);
+    EXPECT_EQ(ventana().Control(kLabel6).text,
+              "Edite el contenido del fichero, y pulse 'Aceptar' para guardar");
+
+    ventana().Select(kCmbTipo, 6);
+    EXPECT_EQ(ventana().Control(kCmbTipo).text, "WGH");
+    EXPECT_EQ(ventana().Control(kTxtDescripcion).text, "Pesado/No pesado");
+}
+
+TEST_F(Configurador, AMissingLayoutIsANewEmptyOne) {
+    Abrir("nuevo.dat");
+    EXPECT_TRUE(ventana().Control(kLista).rows.empty());
+    EXPECT_EQ(ventana().Control(kLista).selected, -1);
+    EXPECT_FALSE(ventana().Control(kChkBalenv).checked);
+    EXPECT_TRUE(ventana().Control(kCmdNuevo).enabled);
+    EXPECT_TRUE(dialogos().Messages().empty());
+}
+
+const std::vector<std::string> kSinCambio = {};
+const std::vector<std::string> kAntes = {"COD", "PLU", "TXT(0)"};
+
+const std::vector<CasoAnadir>& CasosAnadir() {
+    static const std::vector<CasoAnadir> casos = {
+        {"between", "PRC", "11", "17", {}, {"COD", "PLU", "PRC", "TXT(0)"}, ""},
+        {"both ends inside", "PRC", "5", "8", {}, kSinCambio, kNoSePuedeInsertar.c_str()},
+        {"end inside", "PRC", "18", "30", {}, kSinCambio, kNoSePuedeInsertar.c_str()},
+        {"encloses", "PRC", "18", "50", {}, {"COD", "PLU", "PRC", "TXT(0)"}, ""},
+        {"after", "PRC", "41", "45", {}, {"COD", "PLU", "TXT(0)", "PRC"}, ""},
+        {"one character", "PRC", "45", "45", {}, {"COD", "PLU", "TXT(0)", "PRC"}, ""},
+        {"TXT cancelled",
+         "TXT",
+         "41",
+         "45",
+         {std::nullopt},
+         {"COD", "PLU", "TXT(0)", "TXT(0)"},
+         ""},
+        {"TXT 40", "TXT", "41", "45", {"40"}, {"COD", "PLU", "TXT(0)", "TXT(40)"}, ""},
+        {"TXT 41", "TXT", "41", "45", {"41"}, kSinCambio, "Valor no válido"},
+        {"TXT not a number", "TXT", "41", "45", {"tres"}, kSinCambio, "Valor no válido"},
+        {"TARIF. cancelled", "TARIF.", "41", "45", {std::nullopt}, kSinCambio, "Valor no válido"},
+        {"TARIF. 2", "TARIF.", "41", "45", {"2"}, {"COD", "PLU", "TXT(0)", "TARIF.(2)"}, ""},
+        {"TLT half to even", "TLT", "41", "45", {"10.5"}, {"COD", "PLU", "TXT(0)", "TLT(10)"}, ""},
+        {"TLT 11", "TLT", "41", "45", {"11"}, kSinCambio, "Valor no válido"},
+        {"start after end",
+         "PRC",
+         "47",
+         "43",
+         {},
+         kSinCambio,
+         "El punto de inicio no puede ser mayor que el final"},
+        {"not numeric", "PRC", "41", "x", {}, kSinCambio, "Inicio y Fin deben ser numéricos"},
+        {"no code", "", "41", "45", {}, kSinCambio, nullptr},
+        {"start 0", "PRC", "0", "0", {}, kSinCambio, kNoSePuedeInsertar.c_str()},
+        {"below 1 enclosing all", "PRC", "-3", "60", {}, kSinCambio, kNoSePuedeInsertar.c_str()},
+        {"beyond the positions", "PRC", "41", "1e12", {}, kSinCambio, kNoSePuedeInsertar.c_str()},
+        {"rounded into a field", "PRC", "10.4", "10.4", {}, kSinCambio, kNoSePuedeInsertar.c_str()},
+        {"double quote",
+         "PRC",
+         "41",
+         "45",
+         {},
+         kSinCambio,
+         "La descripción no puede contener comillas dobles (\")",
+         "precio \"oferta\""},
+    };
+    return casos;
+}
+
+TEST_F(Configurador, AddingAcceptsOrRefusesAsTheChecksSay) {
+    writeBytes(jwr / "etc" / "articulo.bal.fia", kTresCampos);
+    for (const CasoAnadir& caso : CasosAnadir()) {
+        SCOPED_TRACE(caso.nombre);
+        AnadirAlEjemplo(caso);
+        EXPECT_EQ(Codigos(), caso.codigos.empty() ? kAntes : caso.codigos);
+        EXPECT_EQ(editor->NumCamposFia(), static_cast<int>(Codigos().size()));
+        EXPECT_EQ(Mensajes(), caso.codigos.empty() && caso.mensaje != nullptr
+                                  ? std::vector<std::string>{caso.mensaje}
+                                  : std::vector<std::string>{});
+        EXPECT_EQ(dialogos().Questions().size(), caso.respuestas.size());
+        EXPECT_EQ(ventana().Control(kTxtInicio).text, caso.inicio);
+        EXPECT_EQ(ventana().Control(kTxtFin).text, caso.fin);
+    }
+}
+
+TEST_F(Configurador, WithMessagesOffEveryRefusalIsSilent) {
+    estado.MuestraMensajes = false;
+    writeBytes(jwr / "etc" / "articulo.bal.fia", kTresCampos);
+    for (const CasoAnadir& caso : CasosAnadir()) {
+        if (!caso.codigos.empty()) {
+            continue;
+        }
+        SCOPED_TRACE(caso.nombre);
+        AnadirAlEjemplo(caso);
+        EXPECT_EQ(Codigos(), kAntes);
+        EXPECT_TRUE(dialogos().Messages().empty());
+    }
+}
+
+TEST_F(Configurador, PositionsAreRoundedHalvesToEven) {
+    Abrir("nuevo.dat");
+    Anadir("PRC", "2.5", "3.5");
+    ASSERT_EQ(editor->NumCamposFia(), 1);
+    EXPECT_EQ(editor->CamposFia()[0], (engine::CampoFia{"PRC", "campo", 2, 4, 0}));
+}
+
+TEST_F(Configurador, TheInputBoxAsksInTheLanguage) {
+    struct Caso {
+        std::int16_t idioma;
+        const char* codigo;
+        const char* pregunta;
+        const char* titulo;
+        const char* rechazo;
+    };
+    for (const Caso& caso :
+         {Caso{0, "TXT", "¿Qué línea de descriptivo (0-40) ?", "Descriptivo", "Valor no válido"},
+          Caso{0, "TLT", "¿Qué TLT corresponde (0-10) ?", "Tipo de Letra", "Valor no válido"},
+          Caso{0, "TARIF.", "¿Qué Tarifa corresponde (1-10) ?", "Tarifa", "Valor no válido"},
+          Caso{1000, "TXT", "¿TXT (0-40) ?", "Sarnow Basic", "Error."},
+          Caso{2000, "TARIF.", "¿TARIFA (1-10) ?", "SarnowBasic", "Error."}}) {
+        SCOPED_TRACE(caso.codigo);
+        estado.Idioma = caso.idioma;
+        dialogos().Clear();
+        dialogos().QueueAnswer("99");
+        Abrir("nuevo.dat");
+        Anadir(caso.codigo, "1", "5");
+        ASSERT_EQ(dialogos().Questions().size(), 1u);
+        EXPECT_EQ(dialogos().Questions()[0].prompt, caso.pregunta);
+        EXPECT_EQ(dialogos().Questions()[0].title, caso.titulo);
+        EXPECT_EQ(Mensajes(), std::vector<std::string>{caso.rechazo});
+    }
+}
+
+TEST_F(Configurador, AdditionsSortByStartWithTheExchangeSort) {
+    // Read as written: two fields start at 20, so the sort's order shows.
+    writeBytes(jwr / "etc" / "raro.dat.fia",
+               "0\r\n\"PRC\",\"a\",20,25,0\r\n\"TAR\",\"b\",20,22,0\r\n\"COD\",\"c\",10,12,0\r\n");
+    Abrir("raro.dat");
+    EXPECT_EQ(Codigos(), (std::vector<std::string>{"PRC", "TAR", "COD"}));
+    Anadir("PLU", "50", "50");
+    EXPECT_EQ(Codigos(), (std::vector<std::string>{"COD", "TAR", "PRC", "PLU"}));
+}
+
+TEST_F(Configurador, DeletesTheSelectedFieldAndItsColumnsCanBeUsedAgain) {
+    writeBytes(jwr / "etc" / "articulo.bal.fia", kTresCampos);
+    Abrir("articulo.bal");
+    ventana().Click(kCmdBorrar);  // the last row, selected at opening
+    EXPECT_EQ(Codigos(), (std::vector<std::string>{"COD", "PLU"}));
+    EXPECT_EQ(ventana().Control(kLista).selected, -1);
+    ventana().Click(kCmdBorrar);  // nothing selected
+    EXPECT_EQ(editor->NumCamposFia(), 2);
+
+    Anadir("PRC", "20", "40");
+    EXPECT_EQ(Codigos(), (std::vector<std::string>{"COD", "PLU", "PRC"}));
+    ventana().ItemClick(kLista, 0);
+    ventana().Click(kCmdBorrar);
+    EXPECT_EQ(Codigos(), (std::vector<std::string>{"PLU", "PRC"}));
+}
+
+TEST_F(Configurador, SavesTheLayoutInCapitalsAndCloses) {
+    Abrir("nuevo.dat");
+    Anadir("COD", "1", "6", "Código");
+    dialogos().QueueAnswer("3");
+    Anadir("TXT", "7", "30", "Descripción, larga");
+    ventana().Click(kChkBalenv);
+    ventana().Click(kCmdAceptar);
+    EXPECT_FALSE(ventana().Visible());
+    EXPECT_EQ(readBytes(jwr / "etc" / "nuevo.dat.FIA"),
+              "1\r\n"
+              "\"COD\",\"C\xF3"
+              "digo\",1,6,0\r\n"
+              "\"TXT\",\"Descripci\xF3n, larga\",7,30,3\r\n");
+    const auto ruta = engine::LocalizarDisposicion(estado.PathJWR, "nuevo.dat");
+    ASSERT_TRUE(ruta);
+    const engine::LecturaFia lectura = engine::LeerDisposicion(*ruta);
+    ASSERT_EQ(lectura.resultado, engine::ResultadoFia::Leida) << lectura.motivo;
+    EXPECT_EQ(lectura.disposicion.Campos, editor->CamposFia());
+
+    Abrir("vacio.dat");
+    ventana().PressEnter();
+    EXPECT_FALSE(ventana().Visible());
+    EXPECT_EQ(readBytes(jwr / "etc" / "vacio.dat.FIA"), "0\r\n");
+}
+
+TEST_F(Configurador, SavingReplacesTheLayoutInEveryLetterCase) {
+    writeBytes(jwr / "etc" / "articulo.bal.fia", kTresCampos);
+    writeBytes(jwr / "etc" / "Articulo.Bal.Fia", "0\r\n");
+    Abrir("articulo.bal");
+    ventana().Click(kCmdBorrar);
+    ventana().Click(kCmdAceptar);
+    std::vector<std::string> nombres;
+    for (const auto& entrada : fs::directory_iterator(jwr / "etc")) {
+        nombres.push_back(entrada.path().filename().string());
+    }
+    EXPECT_EQ(nombres, std::vector<std::string>{"articulo.bal.FIA"});
+    const auto ruta = engine::LocalizarDisposicion(estado.PathJWR, "articulo.bal");
+    ASSERT_TRUE(ruta);
+    EXPECT_EQ(engine::LeerDisposicion(*ruta).disposicion.Campos.size(), 2u);
+}
+
+TEST_F(Configurador, CancelAndEveryOtherCloseWriteNothing) {
+    writeBytes(jwr / "etc" / "articulo.bal.fia", kTresCampos);
+    for (const auto cerrar :
+         {+[](ui::Form& v) { v.Click(kCmdCancelar); }, +[](ui::Form& v) { v.PressEscape(); },
+          +[](ui::Form& v) { v.RequestClose(); }}) {
+        Abrir("articulo.bal");
+        Anadir("PRC", "11", "17");
+        cerrar(ventana());
+        EXPECT_FALSE(ventana().Visible());
+        EXPECT_EQ(readBytes(jwr / "etc" / "articulo.bal.fia"), kTresCampos);
+        EXPECT_FALSE(fs::exists(jwr / "etc" / "articulo.bal.FIA"));
+    }
+}
+
+TEST_F(Configurador, ALayoutThatCannotBeWrittenKeepsTheWindowOpen) {
+    fs::remove(jwr / "etc");
+    Abrir("nuevo.dat");
+    Anadir("PRC", "1", "5");
+    ventana().Click(kCmdAceptar);
+    EXPECT_TRUE(ventana().Visible());
+    ASSERT_EQ(dialogos().Messages().size(), 1u);
+    EXPECT_EQ(dialogos().Messages()[0].text, "No se puede guardar el fichero de configuración " +
+                                                 (jwr / "etc" / "nuevo.dat.FIA").string() +
+                                                 " (Path not found)");
+    EXPECT_EQ(Codigos(), std::vector<std::string>{"PRC"});
+
+    fs::create_directories(jwr / "ETC");
+    ventana().Click(kCmdAceptar);
+    EXPECT_FALSE(ventana().Visible());
+    EXPECT_EQ(readBytes(jwr / "ETC" / "nuevo.dat.FIA"), "0\r\n\"PRC\",\"campo\",1,5,0\r\n");
+
+    Abrir("otra\\carpeta");
+    ventana().Click(kCmdAceptar);
+    EXPECT_TRUE(ventana().Visible());
+    EXPECT_EQ(dialogos().Messages().size(), 2u);
+}
+
+TEST_F(Configurador, ALayoutThatCannotBeReadIsReportedAndEditedAsNew) {
+    const std::string malo = "1\r\n\"COD\",\"x\",uno,6,0\r\n\"PLU\",\"y\",7\r\n";
+    writeBytes(jwr / "etc" / "malo.dat.fia", malo);
+    Abrir("malo.dat");
+    ASSERT_EQ(dialogos().Messages().size(), 1u);
+    EXPECT_TRUE(dialogos().Messages()[0].text.starts_with(
+        "No se puede leer el fichero de configuración " + (jwr / "etc" / "malo.dat.fia").string()));
+    EXPECT_TRUE(ventana().Control(kLista).rows.empty());
+    EXPECT_FALSE(ventana().Control(kChkBalenv).checked);
+    EXPECT_TRUE(ventana().Control(kCmdNuevo).enabled);
+    EXPECT_EQ(readBytes(jwr / "etc" / "malo.dat.fia"), malo);
+}
+
+TEST_F(Configurador, ShownModallyUntilItCloses) {
+    // Without a screen and with nothing pending the window closes at once.
+    control::MostrarConfigurador();
+    EXPECT_EQ(estado.frmconfigurator, nullptr);
+
+    ui::MessageLoop::Current().Post([this] {
+        ui::Form* ventana = estado.frmconfigurator;
+        ASSERT_NE(ventana, nullptr);
+        control::MostrarConfigurador();  // already shown: returns at once
+        ventana->Edit(kTxtFichero, "tec.dat");
+        ventana->Click(kCmdEditar);
+        ventana->Select(kCmbTipo, 0);
+        ventana->Edit(kTxtInicio, "1");
+        ventana->Edit(kTxtFin, "6");
+        ventana->Click(kCmdNuevo);
+        ventana->Click(kCmdAceptar);
+    });
+    control::MostrarConfigurador();
+    EXPECT_EQ(estado.frmconfigurator, nullptr);
+    EXPECT_EQ(readBytes(jwr / "etc" / "tec.dat.FIA"),
+              "0\r\n\"COD\",\"C\xF3"
+              "digo\",1,6,0\r\n");
+
+    ui::MessageLoop::Current().Post([] { control::DescargarConfigurador(); });
+    control::MostrarConfigurador();
+    EXPECT_EQ(estado.frmconfigurator, nullptr);
+}
+
+}  // namespace

@@ -28,7 +28,7 @@ struct Familia {
 Familia CortarFamilia(std::string_view linea);
 
 // Writes the family's columns into the row being edited or added: codi_ident,
-// secc_maqui of its section (SubindiceFueraDeRango for a section outside 0 to
+// secc_maqui of its section (engine::SubindiceFueraDeRango for a section outside 0 to
 // 99), codi_Fam, the trimmed txt_fam, and posicion := the family with
 // `famPlu`. The picture is written apart.
 void EscribirFamilia(dao::Recordset& rs, const Familia& familia, const MaquinaSeccion& maquinas,

@@ -12,7 +12,6 @@
 #include "import_control/MarcoImportador.h"
 #include "import_engine/VarPublics.h"
 #include "import_engine/fio.h"
-#include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "platform/Utf8.h"
@@ -108,10 +107,7 @@ void ImportarVendedor(dao::Database& db, std::string_view linea, const MaquinaSe
             rs.Edit();
         }
     });
-    engine::VarPublics& estado = engine::Estado();
-    const platform::Clock& reloj =
-        estado.Reloj != nullptr ? *estado.Reloj : platform::SystemClock();
-    EscribirVendedor(rs, vendedor, maquinas, reloj.now(), paso);
+    EscribirVendedor(rs, vendedor, maquinas, engine::Ahora(), paso);
     paso("imagen", [&] { EscribirImagen(rs, vendedor); });
     paso("grabacion", [&] { rs.Update(); });
 }

@@ -1,12 +1,14 @@
 #include "import_control/MaquinaSeccion.h"
 
+#include "import_engine/fio.h"
+
 namespace control {
 
 namespace {
 
 std::size_t Indice(std::int16_t seccion) {
     if (seccion < 0 || seccion >= MaquinaSeccion::kEntradas) {
-        throw SubindiceFueraDeRango();
+        throw engine::SubindiceFueraDeRango();
     }
     return static_cast<std::size_t>(seccion);
 }

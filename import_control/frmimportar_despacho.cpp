@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "import_control/FormularioImportar.h"
+#include "import_control/ImportadorClientes.h"
+#include "import_control/ImportadorFamilias.h"
+#include "import_control/ImportadorVendedores.h"
 #include "import_control/frmimportar.h"
 #include "import_engine/VarPublics.h"
 #include "import_engine/fio.h"
@@ -52,7 +55,11 @@ struct ImportadorLateral {
 
 // The side-file importers. Any other name goes to the item-file driver.
 const std::vector<ImportadorLateral>& ImportadoresLaterales() {
-    static const std::vector<ImportadorLateral> tabla{};
+    static const std::vector<ImportadorLateral> tabla{
+        {"CLIENTES.DAT", "Clientes.DAT", kCmdClientes, CmdClientes_Click},
+        {"FAMPOS.DAT", "FAMPOS.DAT", kCmdFamilias, CmdFamilias_Click},
+        {"VENPOS.DAT", "VENPOS.DAT", kCmdVend, CmdVend_Click},
+    };
     return tabla;
 }
 

@@ -16,8 +16,8 @@ namespace control {
 struct EleccionImagen {
     enum class Tipo { Ninguna, Color, Copia };
     Tipo tipo = Tipo::Ninguna;
-    std::string color;              // Color: the text stored in imagen
-    std::filesystem::path origen;   // Copia: the picture to copy
+    std::string color;             // Color: the text stored in imagen
+    std::filesystem::path origen;  // Copia: the picture to copy
 };
 
 // Families, in this order: "NO IMAGE" (after trimming; case and blanks count)

@@ -53,8 +53,8 @@ Cliente CortarA(std::string_view linea) {
     }
     if (platform::CharLength(linea) > kColumnaFactura) {
         cliente.factura = Entero16(Columnas(linea, kColumnaFactura, kColumnaFactura));
-        cliente.descuento = Decimal(ColumnasHastaFin(linea, kColumnaFactura + 1)) /
-                            kDivisorDescuento;
+        cliente.descuento =
+            Decimal(ColumnasHastaFin(linea, kColumnaFactura + 1)) / kDivisorDescuento;
     }
     return cliente;
 }
@@ -197,8 +197,8 @@ Cliente CortarCliente(std::string_view linea, DisenoClientes diseno) {
 }
 
 std::string LineaLogCliente(const Cliente& cliente) {
-    return cliente.textoCodigo + " " + cliente.nombre + " " + cliente.data1 + " " +
-           cliente.data2 + " " + cliente.data3 + " " + cliente.data4;
+    return cliente.textoCodigo + " " + cliente.nombre + " " + cliente.data1 + " " + cliente.data2 +
+           " " + cliente.data3 + " " + cliente.data4;
 }
 
 std::int32_t CodigoDeBusqueda(std::string_view textoCodigo) {

@@ -152,9 +152,8 @@ Vendedor CortarVendedor(std::string_view linea, const EjecutarPaso& paso) {
     return vendedor;
 }
 
-void EscribirVendedor(dao::Recordset& rs, const Vendedor& vendedor,
-                      const MaquinaSeccion& maquinas, const platform::DateTime& ahora,
-                      const EjecutarPaso& paso) {
+void EscribirVendedor(dao::Recordset& rs, const Vendedor& vendedor, const MaquinaSeccion& maquinas,
+                      const platform::DateTime& ahora, const EjecutarPaso& paso) {
     using Valor = std::function<dao::Value()>;
     const std::array<std::pair<const char*, Valor>, 11> columnas{{
         {"tienda", [] { return dao::Value(std::int16_t{0}); }},

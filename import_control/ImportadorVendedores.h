@@ -28,7 +28,8 @@ struct Vendedor {
 
 // Runs one step of a seller line: true when it succeeded; a step that fails
 // is reported by the runner and the line goes on with its next step.
-using EjecutarPaso = std::function<bool(std::string_view paso, const std::function<void()>& accion)>;
+using EjecutarPaso =
+    std::function<bool(std::string_view paso, const std::function<void()>& accion)>;
 
 // Cuts a line, each numeric reading a step of its own ("seccion",
 // "vendedor", "tecla"): one beyond 16 bits fails and leaves its field 0.
@@ -38,9 +39,8 @@ Vendedor CortarVendedor(std::string_view linea, const EjecutarPaso& paso);
 // per column: tienda 0, tec_vend, codi_ident, secc_maqui of its section,
 // ident_vend, codi_vend, the trimmed nombre, prog_vend "*", tran_vend "-",
 // borrado False, fecha `ahora`.
-void EscribirVendedor(dao::Recordset& rs, const Vendedor& vendedor,
-                      const MaquinaSeccion& maquinas, const platform::DateTime& ahora,
-                      const EjecutarPaso& paso);
+void EscribirVendedor(dao::Recordset& rs, const Vendedor& vendedor, const MaquinaSeccion& maquinas,
+                      const platform::DateTime& ahora, const EjecutarPaso& paso);
 
 // The Click handler of CmdVend, also run by the dispatcher for "VENPOS.DAT".
 void CmdVend_Click(ui::Form& ventana);

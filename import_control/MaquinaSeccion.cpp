@@ -16,8 +16,8 @@ std::size_t Indice(std::int16_t seccion) {
 }  // namespace
 
 std::optional<MaquinaSeccion> MaquinaSeccion::Leer(dao::Database& db) {
-    dao::Recordset rs = db.OpenRecordset(
-        "select distinct(codi_ident),secc_maqui from seccion where borrado=false");
+    dao::Recordset rs =
+        db.OpenRecordset("select distinct(codi_ident),secc_maqui from seccion where borrado=false");
     if (rs.IsEOF()) {
         return std::nullopt;
     }

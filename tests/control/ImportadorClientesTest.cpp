@@ -84,7 +84,7 @@ TEST(CortarCliente, FieldsOfBothLayouts) {
 
 TEST(CortarCliente, ValuesBeyondTheirRangeAreOverflows) {
     const std::string lineas[] = {
-        LineaFija({{1, "9e99"}}),                 // code beyond 32 bits
+        LineaFija({{1, "9e99"}}),                // code beyond 32 bits
         LineaFija({{1, "1"}, {281, "01e999"}}),  // discount beyond a double
     };
     for (const std::string& linea : lineas) {
@@ -99,8 +99,8 @@ TEST(CortarCliente, ValuesBeyondTheirRangeAreOverflows) {
 }
 
 TEST(CortarCliente, LogLineKeepsEveryFieldAsHeld) {
-    const Cliente b = CortarCliente(LineaFija({{1, "0042"}, {5, "Ana"}, {95, "D1"}}),
-                                    DisenoClientes::B);
+    const Cliente b =
+        CortarCliente(LineaFija({{1, "0042"}, {5, "Ana"}, {95, "D1"}}), DisenoClientes::B);
     EXPECT_EQ(control::LineaLogCliente(b), "0042 Ana D1  0042 ");
 }
 
@@ -110,10 +110,9 @@ TEST(CodigoDeBusqueda, OnlyWholeNumbersReachTheSearch) {
         std::optional<int> valor;  // nothing: rejected as the engine rejects the criterion
     };
     const Caso casos[] = {
-        {"0042", 42},      {" 42 ", 42},        {"\t7", 7},          {"-7", -7},
-        {"+7", 7},         {"00000", 0},        {"ABCD", {}},        {"    ", {}},
-        {"", {}},          {"1.5", {}},         {"4 2", {}},         {"1e3", {}},
-        {"0 or", {}},      {"-", {}},           {"Data1", {}},
+        {"0042", 42}, {" 42 ", 42}, {"\t7", 7},   {"-7", -7}, {"+7", 7},
+        {"00000", 0}, {"ABCD", {}}, {"    ", {}}, {"", {}},   {"1.5", {}},
+        {"4 2", {}},  {"1e3", {}},  {"0 or", {}}, {"-", {}},  {"Data1", {}},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.texto);

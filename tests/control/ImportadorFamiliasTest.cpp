@@ -177,120 +177,133 @@ class FamiliasPrueba : public pruebas_control::ImportadorPrueba {
     std::string Copia(int familia) const { return (Imagenes() / std::to_string(familia)).string(); }
 };
 
+// What a case runs in: active sections, FamPlu, the default picture
+// "\fmlimg.jpg" and the picture folder.
+enum Entorno : unsigned {
+    kActivas = 1U,
+    kFamPlu = 2U,
+    kDefecto = 4U,
+    kCarpeta = 8U,
+    kHabitual = kActivas | kDefecto | kCarpeta,
+};
+
 struct CasoFamilias {
     const char* nombre;
-    bool activas;                                // sections 3 active
-    std::vector<Alta> filas;                     // added before the run
+    unsigned entorno;
+    std::vector<Alta> filas;                         // added before the run
     std::optional<std::vector<std::string>> lineas;  // fampos.dat; nothing: no such file
-    bool famPlu;
-    bool conDefecto;  // "\fmlimg.jpg" in the application folder
-    bool conCarpeta;  // the picture folder exists
     std::int16_t estado;
     std::vector<std::string> familias;  // fam_code afterwards
     std::vector<std::string> log;
 };
 
 TEST_F(FamiliasPrueba, ImportsFamiliesWithTheirPictures) {
+    using Lineas = std::vector<std::string>;
     const std::string propia = (carpetaEntrada() / "fruta.png").string();
     const std::string fruta = LineaFija({{1, "03120Fruta"}, {41, "NO IMAGE"}});
     const std::vector<CasoFamilias> casos = {
-        {"no file: 11", true, {}, std::nullopt, false, true, true, 11, {}, {}},
+        {"no file: 11", kHabitual, {}, std::nullopt, 11, {}, {}},
         {"no active section: 11, nothing written",
-         false,
+         kHabitual & ~kActivas,
          {},
-         std::vector<std::string>{fruta},
-         false, true, true, 11, {}, {}},
-        {"an empty file", true, {}, std::vector<std::string>{}, false, true, true, 0, {}, {}},
+         Lineas{fruta},
+         11,
+         {},
+         {}},
+        {"an empty file", kHabitual, {}, Lineas{}, 0, {}, {}},
         {"NO IMAGE on a new row leaves imagen Null; the later row of section 3 wins",
-         true,
+         kHabitual,
          {},
-         std::vector<std::string>{fruta},
-         false, true, true, 0,
+         Lineas{fruta},
+         0,
          {"3|7|120|Fruta|0|null"},
          {}},
         {"NO IMAGE on an existing row keeps imagen and, without FamPlu, posicion",
-         true,
+         kHabitual,
          {Guardada(3, 120, 9, "vieja.jpg")},
-         std::vector<std::string>{fruta},
-         false, true, true, 0,
+         Lineas{fruta},
+         0,
          {"3|7|120|Fruta|9|vieja.jpg"},
          {}},
         {"colours, a section without an active row gets machine section 0",
-         true,
+         kHabitual,
          {},
-         std::vector<std::string>{LineaFija({{1, "04012Verdura"}, {41, " 12 "}}),
-                                  LineaFija({{1, "99013Otra"}, {41, "7"}})},
-         false, true, true, 0,
+         Lineas{LineaFija({{1, "04012Verdura"}, {41, " 12 "}}),
+                LineaFija({{1, "99013Otra"}, {41, "7"}})},
+         0,
          {"4|0|12|Verdura|0|#FFFFA500", "99|0|13|Otra|0|#FF000000"},
          {}},
         {"a named file is copied under the family's number; FamPlu sets posicion",
-         true,
+         (kHabitual | kFamPlu) & ~kDefecto,
          {Guardada(3, 120, 9, "vieja.jpg")},
-         std::vector<std::string>{LineaFija({{1, "03120Fruta"}, {41, propia}}),
-                                  LineaFija({{1, "03121Pera"}, {41, propia}})},
-         true, false, true, 0,
+         Lineas{LineaFija({{1, "03120Fruta"}, {41, propia}}),
+                LineaFija({{1, "03121Pera"}, {41, propia}})},
+         0,
          {"3|7|120|Fruta|120|" + Copia(120), "3|7|121|Pera|121|" + Copia(121)},
          {}},
         {"no picture: the default one is copied",
-         true,
+         kHabitual,
          {},
-         std::vector<std::string>{"03120Fruta"},
-         false, true, true, 0,
+         Lineas{"03120Fruta"},
+         0,
          {"3|7|120|Fruta|0|" + Copia(120)},
          {}},
         {"no picture and no default one: the fixed colour",
-         true,
+         kHabitual & ~kDefecto,
          {},
-         std::vector<std::string>{"03120Fruta", "   ", "03121Manzana"},
-         false, false, true, 0,
+         Lineas{"03120Fruta", "   ", "03121Manzana"},
+         0,
          {"3|7|120|Fruta|0|#FFE20000", "3|7|121|Manzana|0|#FFE20000"},
          {}},
         {"a second line of the same family overwrites the row of the first",
-         true,
+         kHabitual,
          {Guardada(3, 1, 0, "vieja.jpg")},
-         std::vector<std::string>{LineaFija({{1, "03120Fruta"}, {41, "7"}}),
-                                  LineaFija({{1, "03120Manzana"}, {41, "4"}})},
-         false, true, true, 0,
+         Lineas{LineaFija({{1, "03120Fruta"}, {41, "7"}}),
+                LineaFija({{1, "03120Manzana"}, {41, "4"}})},
+         0,
          {"3|1|1|Vieja|0|vieja.jpg", "3|7|120|Manzana|0|#FF838383"},
          {}},
         {"a missing picture folder: 12 at the first copy, earlier rows saved",
-         true,
+         kHabitual & ~kCarpeta,
          {},
-         std::vector<std::string>{LineaFija({{1, "03001Uno"}, {41, "5"}}), "03002Dos",
-                                  "03003Tres"},
-         false, true, false, 12,
+         Lineas{LineaFija({{1, "03001Uno"}, {41, "5"}}), "03002Dos", "03003Tres"},
+         12,
          {"3|7|1|Uno|0|#FF646464"},
          {"Error:76 --> Path not found " + Copia(2)}},
         {"a negative section in the file: 12",
-         true,
+         kHabitual,
          {},
-         std::vector<std::string>{"-1001Uno"},
-         false, true, true, 12, {},
+         Lineas{"-1001Uno"},
+         12,
+         {},
          {"Error:9 --> Subscript out of range"}},
         {"a family beyond 16 bits: 12",
-         true,
+         kHabitual,
          {},
-         std::vector<std::string>{"039e9Uno"},
-         false, true, true, 12, {},
+         Lineas{"039e9Uno"},
+         12,
+         {},
          {"Error:6 --> Overflow"}},
         {"an active section without a machine section: 12 before any line",
-         true,
+         kHabitual,
          {{"seccion", "codi_ident,secc_maqui,borrado", {std::int16_t{5}, dao::Value(), false}}},
-         std::vector<std::string>{"03001Uno"},
-         false, true, true, 12, {},
+         Lineas{"03001Uno"},
+         12,
+         {},
          {"Error:94 --> Invalid use of Null"}},
         {"an active section numbered 100: 12 before any line",
-         true,
+         kHabitual,
          {Seccion(100, 1, false)},
-         std::vector<std::string>{"03001Uno"},
-         false, true, true, 12, {},
+         Lineas{"03001Uno"},
+         12,
+         {},
          {"Error:9 --> Subscript out of range"}},
     };
     testsupport::writeBytes(propia, "PNG");
     for (const CasoFamilias& caso : casos) {
         SCOPED_TRACE(caso.nombre);
         Ejecutar({"delete from fam_code"});
-        Secciones(caso.activas);
+        Secciones((caso.entorno & kActivas) != 0);
         Agregar(caso.filas);
         fs::remove(engine::RutaLogProceso());
         fs::remove_all(carpetaAplicacion() / "images");
@@ -300,9 +313,9 @@ TEST_F(FamiliasPrueba, ImportsFamiliesWithTheirPictures) {
         if (caso.lineas) {
             FicheroEntrada("fampos.dat", *caso.lineas);
         }
-        estado.FamPlu = caso.famPlu;
-        FicheroAplicacion("fmlimg.jpg", caso.conDefecto);
-        if (caso.conCarpeta) {
+        estado.FamPlu = (caso.entorno & kFamPlu) != 0;
+        FicheroAplicacion("fmlimg.jpg", (caso.entorno & kDefecto) != 0);
+        if ((caso.entorno & kCarpeta) != 0) {
             fs::create_directories(Imagenes());
         }
         estado.MuestraMensajes = true;

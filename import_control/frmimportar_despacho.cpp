@@ -260,6 +260,14 @@ void frmimportar::ConectarImportadores() {
     }
 }
 
+void frmimportar::CmdFichas_Click() {
+    LanzarImportador(control::CmdFichas_Click);
+}
+
+void frmimportar::CmdTramos_Click() {
+    LanzarImportador(control::CmdTramos_Click);
+}
+
 void frmimportar::LanzarImportador(Importador importar) {
     if (!cargada_) {
         return;

@@ -79,5 +79,18 @@ TEST_F(DespachoLateral, TheBeefRecordButtonImportsAndTheHiddenTareButtonCannotBe
     EXPECT_FALSE(ventana->Formulario().Control(control::kCmdFichas).enabled);
 }
 
+TEST_F(DespachoLateral, TheWindowsPublicImportersRunOnALoadedWindowOnly) {
+    const auto ventana = Interactiva();
+    ventana->CmdTramos_Click();
+    EXPECT_EQ(estado.EstadoImportacion, 0);
+    EXPECT_EQ(Filas("select * from tramos"), 1);
+    // Unloaded during the control's load (its Cancel), no second import starts.
+    frmimportar::Descargar();
+    estado.EstadoImportacion = 2;
+    ventana->CmdFichas_Click();
+    EXPECT_EQ(estado.EstadoImportacion, 2);
+    EXPECT_EQ(Filas("select * from fichavacuno"), 0);
+}
+
 }  // namespace
 }  // namespace pruebas

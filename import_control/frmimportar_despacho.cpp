@@ -11,6 +11,9 @@
 #include "import_control/FormularioImportar.h"
 #include "import_control/ImportadorClientes.h"
 #include "import_control/ImportadorFamilias.h"
+#include "import_control/ImportadorFichas.h"
+#include "import_control/ImportadorTaras.h"
+#include "import_control/ImportadorTramos.h"
 #include "import_control/ImportadorVendedores.h"
 #include "import_control/frmimportar.h"
 #include "import_engine/VarPublics.h"
@@ -56,7 +59,10 @@ struct ImportadorLateral {
 // The side-file importers. Any other name goes to the item-file driver.
 const std::vector<ImportadorLateral>& ImportadoresLaterales() {
     static const std::vector<ImportadorLateral> tabla{
+        {"TARAS.DAT", "TARAS.DAT", kCmdTaras, CmdTaras_Click},
+        {"FICHAS.DAT", "FICHAS.DAT", kCmdFichas, CmdFichas_Click},
         {"CLIENTES.DAT", "Clientes.DAT", kCmdClientes, CmdClientes_Click},
+        {"TRAMOS.DAT", "Tramos.DAT", nullptr, CmdTramos_Click},
         {"FAMPOS.DAT", "FAMPOS.DAT", kCmdFamilias, CmdFamilias_Click},
         {"VENPOS.DAT", "VENPOS.DAT", kCmdVend, CmdVend_Click},
     };
@@ -258,6 +264,14 @@ void frmimportar::ConectarImportadores() {
                          }
                      });
     }
+}
+
+void frmimportar::CmdFichas_Click() {
+    LanzarImportador(control::CmdFichas_Click);
+}
+
+void frmimportar::CmdTramos_Click() {
+    LanzarImportador(control::CmdTramos_Click);
 }
 
 void frmimportar::LanzarImportador(Importador importar) {

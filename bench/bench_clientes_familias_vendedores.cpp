@@ -15,53 +15,30 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
-#include "host/HostSchema.h"
-#include "import_control/FormularioImportar.h"
+#include "bench/BancoLateral.h"
 #include "import_control/ImportadorClientes.h"
 #include "import_control/ImportadorFamilias.h"
 #include "import_control/ImportadorVendedores.h"
-#include "import_engine/VarPublics.h"
 #include "import_engine/fio.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-bool Pequeno() {
-    const char* valor = std::getenv("QUILLORA_BENCH_SMALL");
-    return valor != nullptr && *valor != '\0' && std::strcmp(valor, "0") != 0;
-}
+using banco::Pequeno;
+using banco::Sql;
 
 const int Lineas = Pequeno() ? 200 : 10000;
 const int FilasPequena = 1000;
 const int FilasGrande = Pequeno() ? 5000 : 100000;
-
-double Segundos(std::chrono::steady_clock::duration d) {
-    return std::chrono::duration<double>(d).count();
-}
-
-void Sql(sqlite3* db, const std::string& sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string texto = error != nullptr ? error : "?";
-        sqlite3_free(error);
-        throw std::runtime_error(sql + ": " + texto);
-    }
-}
 
 // Rows 0 to filas - 1 through `insert`, which binds the row's number to its
 // every "?".
@@ -164,69 +141,35 @@ const Importador Importadores[] = {
      LineaVendedoresConImagen},
 };
 
-// Folders with the picture folders and stock pictures, a host database
-// filled for one importer, and its input file.
+// An importer's folders with the picture folders and the stock pictures, a
+// host database filled for it, and its input file.
 class Banco {
   public:
-    Banco(const Importador& importador, int filas) : importador_(importador) {
-        raiz_ = fs::temp_directory_path() / ("bench_cfv_" + std::to_string(::getpid()) + "_" +
-                                             importador.nombre + "_" + std::to_string(filas));
-        fs::remove_all(raiz_);
-        for (const char* sub : {"app/images/families", "app/images/vendors", "jwr", "ficheros"}) {
-            fs::create_directories(raiz_ / sub);
-        }
+    Banco(const Importador& importador, int filas)
+        : importador_(importador),
+          carpetas_(std::string("cfv_") + importador.nombre + "_" + std::to_string(filas),
+                    {"images/families", "images/vendors"}) {
         for (int n = 1; n <= 32; ++n) {
             char nombre[16];
             std::snprintf(nombre, sizeof nombre, "nn%02d.jpg", n);
-            std::ofstream(raiz_ / "app" / "images" / nombre, std::ios::binary)
+            std::ofstream(carpetas_.Aplicacion() / "images" / nombre, std::ios::binary)
                 << std::string(4096, static_cast<char>(n));
         }
-        ::setenv("QUILLORA_APP_DIR", (raiz_ / "app").c_str(), 1);
-        const std::string base = (raiz_ / "host.mdb").string();
-        host::CreateHostDatabase(base);
         sqlite3* db = nullptr;
-        if (sqlite3_open(base.c_str(), &db) != SQLITE_OK) {
-            throw std::runtime_error("cannot open " + base);
+        if (sqlite3_open(carpetas_.Base().c_str(), &db) != SQLITE_OK) {
+            throw std::runtime_error("cannot open " + carpetas_.Base());
         }
         importador.llenar(db, filas);
         sqlite3_close(db);
-        std::ofstream entrada(raiz_ / "ficheros" / importador.fichero, std::ios::binary);
-        for (int i = 0; i < Lineas; ++i) {
-            entrada << importador.linea(i, filas) << "\r\n";
-        }
-
-        engine::VarPublics& e = engine::Estado();
-        engine::InicializarEstadoControl(e, raiz_ / "app");
-        e.PathBase = base;
-        e.PathJWR = (raiz_ / "jwr").string();
-        e.PathFile = (raiz_ / "ficheros").string();
-        e.MuestraMensajes = false;
+        carpetas_.Entrada(importador.fichero, Lineas,
+                          [&](int i) { return importador.linea(i, filas); });
     }
 
-    ~Banco() {
-        std::error_code ignorado;
-        fs::remove_all(raiz_, ignorado);
-    }
-    Banco(const Banco&) = delete;
-    Banco& operator=(const Banco&) = delete;
-
-    // One run of the importer over the file; its time.
-    double Importar() const {
-        const auto ventana = control::CrearFormularioImportar();
-        fs::remove(raiz_ / "jwr" / "logsarnow.txt");
-        const auto inicio = std::chrono::steady_clock::now();
-        importador_.importar(*ventana);
-        const auto fin = std::chrono::steady_clock::now();
-        if (engine::Estado().EstadoImportacion != 0) {
-            throw std::runtime_error(std::string(importador_.nombre) + ": status " +
-                                     std::to_string(engine::Estado().EstadoImportacion));
-        }
-        return Segundos(fin - inicio);
-    }
+    double Importar() const { return carpetas_.Importar(importador_.nombre, importador_.importar); }
 
   private:
     const Importador& importador_;
-    fs::path raiz_;
+    banco::CarpetasImportador carpetas_;
 };
 
 std::map<std::pair<std::string, int>, double> segundos;  // by importer and table size
@@ -248,7 +191,7 @@ void BM_EsperasSolas(benchmark::State& state) {
         for (int i = 0; i < Lineas; ++i) {
             engine::Esperar();
         }
-        segundosEspera = Segundos(std::chrono::steady_clock::now() - inicio);
+        segundosEspera = banco::Segundos(std::chrono::steady_clock::now() - inicio);
         state.SetIterationTime(segundosEspera);
     }
     state.counters["us_per_wait"] = segundosEspera * 1e6 / Lineas;
@@ -261,18 +204,7 @@ int main(int argc, char** argv) {
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
-    for (const Importador& importador : Importadores) {
-        for (const int filas : {FilasPequena, FilasGrande}) {
-            benchmark::RegisterBenchmark(
-                (std::string("BM_") + importador.nombre + "/" + std::to_string(filas)).c_str(),
-                [&importador, filas](benchmark::State& state) {
-                    BM_Importador(state, importador, filas);
-                })
-                ->Iterations(1)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
-        }
-    }
+    banco::RegistrarImportadores(Importadores, {FilasPequena, FilasGrande}, BM_Importador);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     std::printf("%d lines per file; %d wait steps alone: %.3f s (the floor)\n", Lineas, Lineas,

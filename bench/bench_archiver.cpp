@@ -27,7 +27,9 @@ namespace fs = std::filesystem;
 
 constexpr int kMonths = 24;  // January 2022 to December 2023
 
-int RowCount() { return std::getenv("QUILLORA_BENCH_SMALL") != nullptr ? 20000 : 1000000; }
+int RowCount() {
+    return std::getenv("QUILLORA_BENCH_SMALL") != nullptr ? 20000 : 1000000;
+}
 
 void Check(int rc, sqlite3* db) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
@@ -35,14 +37,15 @@ void Check(int rc, sqlite3* db) {
     }
 }
 
+// Buffers sized for any int, so that no build warns of a cut.
 std::string Month(int index) {
-    char text[8];
+    char text[32];
     std::snprintf(text, sizeof text, "%04d%02d", 2022 + index / 12, 1 + index % 12);
     return text;
 }
 
 std::string MonthStart(int index) {
-    char text[24];
+    char text[48];
     std::snprintf(text, sizeof text, "%04d-%02d-01 00:00:00", 2022 + index / 12, 1 + index % 12);
     return text;
 }

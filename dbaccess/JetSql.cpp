@@ -31,8 +31,12 @@ constexpr std::string_view kKeywords[] = {
 // Functions of the dialect that SQLite has under the same name.
 constexpr std::string_view kFunctions[] = {"max", "min", "count", "sum", "avg"};
 
-constexpr std::string_view kOperators[] = {"<>", "<=", ">=", "=", "<", ">", "(", ")",
-                                           ",",  "*",  "+",  "-", "/", ".", ";"};
+// Operators that mean the same in both dialects. "+" is not among them: on
+// two texts the dialect concatenates (as "&" does), where SQLite adds the
+// texts' numeric values; without the operands' types at hand neither has a
+// faithful translation, and the system writes neither.
+constexpr std::string_view kOperators[] = {"<>", "<=", ">=", "=", "<", ">", "(",
+                                           ")",  ",",  "*",  "-", "/", ".", ";"};
 
 bool IsKeyword(const std::string& upper) {
     return std::find(std::begin(kKeywords), std::end(kKeywords), upper) != std::end(kKeywords);

@@ -4,7 +4,8 @@
 // date literals #mm/dd/yyyy#, true/false (-1/0), isnull(x), "text"
 // literals, [bracketed] names, keywords of SQLite used as column names
 // (index). A construct without a translation is an error (3075 or 3085),
-// never a different query.
+// never a different query: text concatenation ("&", and "+", which the
+// dialect also uses on texts) among them.
 
 #include <optional>
 #include <string>

@@ -4,8 +4,11 @@
 #include <string_view>
 #include <utility>
 
+#include "dbaccess/dao.h"
 #include "import_engine/VarPublics.h"
 #include "platform/Clock.h"
+#include "platform/Conversion.h"
+#include "platform/FileError.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"
 #include "platform/Sleep.h"
@@ -82,6 +85,20 @@ void EscribirLog(const std::string& texto) {
     } catch (...) {
         // The process log never stops the caller: a line that cannot be written is lost.
     }
+}
+
+std::string DescribirError(const std::exception& error) {
+    if (const auto* dao = dynamic_cast<const dao::Error*>(&error)) {
+        return std::to_string(dao->number()) + " --> " + dao->description();
+    }
+    if (const auto* conversion = dynamic_cast<const platform::ConversionError*>(&error)) {
+        return std::to_string(conversion->number()) + " --> " + conversion->what();
+    }
+    if (const auto* fichero = dynamic_cast<const platform::FileError*>(&error)) {
+        return std::to_string(fichero->number()) + " --> " + fichero->what() + " " +
+               fichero->path().string();
+    }
+    return error.what();
 }
 
 std::filesystem::path RutaLogProceso() {

@@ -6,6 +6,7 @@
 // digit.
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <string>
 
@@ -21,6 +22,11 @@ void EscribirLog(const std::string& texto);
 
 // The process log's path for the current PathJWR.
 std::filesystem::path RutaLogProceso();
+
+// A failure as the process log shows it: its error number, " --> " and its
+// description (a file error also names its file). Database, conversion and
+// file errors carry their own numbers; any other failure gives only its text.
+std::string DescribirError(const std::exception& error);
 
 // Runs whatever is pending in this thread's message loop, then sleeps 1 ms.
 void Esperar();

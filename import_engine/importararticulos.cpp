@@ -91,21 +91,6 @@ fs::path RutaReal(const fs::path& carpeta, std::string_view nombre) {
     return platform::FindNoCase(ruta).value_or(ruta);
 }
 
-// "number --> description" of a failure, as the process log shows errors.
-std::string DescribirError(const std::exception& error) {
-    if (const auto* dao = dynamic_cast<const dao::Error*>(&error)) {
-        return std::to_string(dao->number()) + " --> " + dao->description();
-    }
-    if (const auto* conversion = dynamic_cast<const platform::ConversionError*>(&error)) {
-        return std::to_string(conversion->number()) + " --> " + conversion->what();
-    }
-    if (const auto* fichero = dynamic_cast<const platform::FileError*>(&error)) {
-        return std::to_string(fichero->number()) + " --> " + fichero->what() + " " +
-               fichero->path().string();
-    }
-    return error.what();
-}
-
 // Narrows a record value to the 16 bits of the key record; a value that does
 // not fit is an overflow, as the assignment is in the original language.
 std::int16_t A16Bits(std::int32_t valor) {

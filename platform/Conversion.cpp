@@ -169,7 +169,14 @@ double Val(std::string_view text) {
         }
     }
     NumberText number;
-    return scanNumber(compact, number) == 0 ? 0.0 : valueOf(number);
+    if (scanNumber(compact, number) == 0) {
+        return 0.0;
+    }
+    const double value = valueOf(number);
+    if (std::isinf(value)) {
+        throw ConversionError(ConversionError::kOverflow);
+    }
+    return value;
 }
 
 std::int32_t RoundLng(double value) {

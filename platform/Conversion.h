@@ -43,8 +43,9 @@ bool IsNumeric(std::string_view text);
 
 // Leading-number reading: blanks are skipped anywhere ("1 2" reads 12), the
 // longest leading number is taken (optional sign, digits, "." as the decimal
-// point, optional exponent), anything else reads as 0. Never throws; a value
-// beyond the range of a double reads as an infinity.
+// point, optional exponent), anything else reads as 0. A number beyond the
+// range of a double is an overflow, as every conversion's is: no reading
+// gives an infinity.
 double Val(std::string_view text);
 
 // Rounding to the nearest whole number, halves to the even neighbour (2.5

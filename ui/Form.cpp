@@ -185,6 +185,12 @@ void Form::Hide() {
     }
 }
 
+void Form::Refresh() {
+    if (visible_) {
+        CurrentToolkit().Repaint(*this);
+    }
+}
+
 void Form::SetDefaultButton(const std::string& name) {
     defaultButton_ = name;
 }

@@ -120,6 +120,11 @@ TEST_F(DialectTest, UntranslatableTextsAreErrors) {
         {"select * from familias where fecha = #13/45/2024#", dao::err::SyntaxError},
         {"select * from familias where txt_fam = 'open", dao::err::SyntaxError},
         {"select * from familias where txt_fam & 'x' = 'y'", dao::err::SyntaxError},
+        {"select * from familias where txt_fam + 'x' = 'unox'", dao::err::SyntaxError},
+        {"select * from familias where 'dos' = 'd' + 'os'", dao::err::SyntaxError},
+        {"select * from familias where codi_fam + 1 = 2", dao::err::SyntaxError},
+        {"delete from familias where txt_fam = 'uno' + ''", dao::err::SyntaxError},
+        {"select * from familias where codi_fam = 1e+0", 0},
         {"select * from familias where codi_fam = 12a", dao::err::SyntaxError},
         {"select * from familias where txt_fam like 'd*'", dao::err::SyntaxError},
         {"select top 1 * from familias", dao::err::SyntaxError},
@@ -142,6 +147,9 @@ TEST_F(DialectTest, UntranslatableTextsAreErrors) {
                   c.error);
     }
     EXPECT_EQ(Codes("select * from familias"), (std::vector<int>{2, 3, 4}));
+    dao::Recordset rs = db.OpenRecordset("familias");
+    EXPECT_EQ(dbtest::ErrorOf([&] { rs.FindFirst("txt_fam + 'x' = 'dosx'"); }),
+              dao::err::SyntaxError);
 }
 
 }  // namespace

@@ -151,6 +151,14 @@ const std::vector<Caso>& Casos() {
              EXPECT_EQ(a.Precio, 12.5);
              EXPECT_TRUE(a.HayPrecio);
          }},
+        {"PRC beyond a double",
+         Nada,
+         "PRC",
+         "1e400",
+         0,
+         -1,
+         {"07", "(TrataDato)Err:Overflow"},
+         [](const Record& a) { EXPECT_FALSE(a.HayPrecio); }},
         {"PRC leading number",
          Nada,
          "PRC",

@@ -127,7 +127,7 @@ pid_t RetenerBloqueo(const std::string& ruta, int aviso) {
         dao::DBEngine motor;
         dao::Database db = motor.OpenDatabase(ruta);
         db.BeginTrans();
-        db.Execute("update articulo set plu = plu + 1 where codigo = 2");
+        db.Execute("update articulo set plu = 21 where codigo = 2");
         (void)!::write(aviso, "L", 1);
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         (void)!::write(aviso, "R", 1);

@@ -123,6 +123,10 @@ TEST_F(ImportCommand, LastLineIsTheStatusAndTheExitCodeFollowsIt) {
         }
     }
     EXPECT_TRUE(fs::exists(app / "articulo.log"));
+    // Through the import window's unattended start: the load waits for the timer.
+    const std::string log = testsupport::readBytes(jwr / "logsarnow.txt");
+    EXPECT_LT(log.find("Se espera Timer importaci"), log.find("Entrada Timer Importaci"));
+    EXPECT_NE(log.find("Entrada Timer Importaci"), std::string::npos);
     std::vector<std::string> sinFichero = Argumentos({"articulo.bal"});
     sinFichero[8] = (dir / "nada").string();
     EXPECT_EQ(Correr(sinFichero), 11);
@@ -174,6 +178,13 @@ TEST_F(ImportCommand, AStatusOtherThanZeroIsExplainedOnStandardError) {
          },
          "bad layout or data",
          {"(TrataDato)Err:Type mismatch"}},
+        {12,
+         [&] {
+             testsupport::writeBytes(app / "pormendi.txt", "una sola linea\r\n");
+             return Argumentos({"articulo.bal"});
+         },
+         "run-time error",
+         {"Error:62 --> Input past end of file"}},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.estado);
@@ -218,6 +229,7 @@ TEST_F(ImportCommand, WrongCommandLinesAreRefusedWithTheReason) {
         {Argumentos({"--idioma", "x", "articulo.bal"}), "not a 16-bit number: \"x\""},
         {Argumentos({"--desconocida", "articulo.bal"}), "unknown option --desconocida"},
         {Argumentos({"a.bal", "b.bal"}), "only one FILE may be given"},
+        {Argumentos({""}), "FILE must not be empty"},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.motivo);

@@ -121,7 +121,7 @@ TEST(Conversion, DecimalConversionAndIsNumericAgree) {
     EXPECT_EQ(std::string(ConversionError(kMismatch).what()), "Type mismatch");
 }
 
-TEST(Conversion, LeadingNumberReadingNeverFails) {
+TEST(Conversion, LeadingNumberReadingFailsOnlyBeyondADouble) {
     struct Case {
         const char* text;
         double value;
@@ -135,7 +135,11 @@ TEST(Conversion, LeadingNumberReadingNeverFails) {
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(Val(c.text), c.value) << c.text;
     }
-    EXPECT_TRUE(std::isinf(Val("1e999")));
+    for (const char* beyond : {"1e400", "-1e400", "2e308x", "1 e 999999999"}) {
+        EXPECT_EQ(errorOf([&] { Val(beyond); }), kOverflow) << beyond;
+    }
+    EXPECT_DOUBLE_EQ(Val("1e308"), 1e308);
+    EXPECT_DOUBLE_EQ(Val("1e-400"), 0.0);
 }
 
 TEST(Conversion, RoundingHalvesToEvenWithRangeChecks) {

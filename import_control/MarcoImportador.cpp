@@ -1,0 +1,208 @@
+#include "import_control/MarcoImportador.h"
+
+#include <exception>
+#include <string>
+
+#include "import_control/FormularioImportar.h"
+#include "import_engine/VarPublics.h"
+#include "import_engine/fio.h"
+#include "platform/Paths.h"
+#include "platform/Sleep.h"
+#include "platform/Utf8.h"
+#include "resources/Textos.h"
+#include "ui/Dialogs.h"
+#include "ui/Toolkit.h"
+
+namespace control {
+
+namespace {
+
+constexpr std::int16_t EstadoEnCurso = 4;
+constexpr std::int16_t EstadoTerminado = 0;
+constexpr std::int16_t EstadoSinEntrada = 11;
+constexpr std::int16_t EstadoError = 12;
+constexpr std::int16_t EstadoDatosIncorrectos = 18;
+
+constexpr int IdTextoEspera = 152;
+constexpr int IdTextoLinea = 537;
+constexpr int LineasEntreCesiones = 50;
+constexpr int EntradasVisiblesLista = 10;
+
+constexpr const char* EsperaLarga =
+    "Importando el Fichero. Puede tardar varios minutos. Por favor, espere";
+constexpr const char* EsperaCorta = "Importando el Fichero. Por favor, espere";
+
+std::filesystem::path Carpeta(CarpetaEntrada carpeta) {
+    if (carpeta == CarpetaEntrada::Aplicacion) {
+        return platform::ApplicationFolder();
+    }
+    return std::filesystem::path(engine::Estado().PathFile);
+}
+
+// Frame steps 1 and 2: the controls and the wait text.
+void Empezar(ui::Form& ventana, const EleccionesImportador& elecciones) {
+    if (elecciones.deshabilitar == JuegoControles::Largo) {
+        DeshabilitarJuegoLargo(ventana);
+    } else {
+        DeshabilitarJuegoCorto(ventana);
+    }
+    const std::int16_t idioma = engine::Estado().Idioma;
+    const char* espera = elecciones.espera == TextoEspera::Largo ? EsperaLarga : EsperaCorta;
+    ventana.SetText(kLblAyuda, idioma != 0 ? resources::Texto(idioma + IdTextoEspera) : espera);
+}
+
+void UsarCarpetaPorDefecto(const EleccionesImportador& elecciones) {
+    engine::VarPublics& estado = engine::Estado();
+    if (elecciones.carpetaPorDefecto && platform::Trim(estado.PathFile).empty()) {
+        estado.PathFile = platform::ApplicationFolder().string();
+    }
+}
+
+bool EntradasPresentes(const MarcoImportador& marco, const EleccionesImportador& elecciones) {
+    const bool basta = elecciones.comprobacion == Comprobacion::Alguno;
+    for (std::size_t i = 0; i < elecciones.entradas.size(); ++i) {
+        const bool hallada = marco.Entrada(i).has_value();
+        if (hallada && basta) {
+            return true;
+        }
+        if (!hallada && !basta) {
+            return false;
+        }
+    }
+    return !basta;
+}
+
+// Frame step 8.
+void CaminoError(const EleccionesImportador& elecciones, const std::string& descripcion) {
+    engine::VarPublics& estado = engine::Estado();
+    if (elecciones.registrarError) {
+        engine::EscribirLog("Error:" + descripcion);
+    }
+    estado.EstadoImportacion = EstadoError;
+    if (estado.MuestraMensajes) {
+        const std::string_view texto =
+            estado.Idioma != 0 ? elecciones.mensaje : elecciones.mensajeSinIdioma;
+        ui::CurrentDialogs().MsgBox(std::string(texto), "", ui::Icon::None);
+    }
+}
+
+void Terminar(ui::Form& ventana, const EleccionesImportador& elecciones, Final final) {
+    engine::VarPublics& estado = engine::Estado();
+    switch (final) {
+        case Final::Terminado:
+            estado.EstadoImportacion = EstadoTerminado;
+            if (elecciones.habilitarAlFinal) {
+                HabilitarJuegoLargoSinFichero(ventana);
+            }
+            return;
+        case Final::SinEntrada:
+            estado.EstadoImportacion = EstadoSinEntrada;
+            return;
+        case Final::DatosIncorrectos:
+            estado.EstadoImportacion = EstadoDatosIncorrectos;
+            return;
+    }
+}
+
+void Ejecutar(ui::Form& ventana, const EleccionesImportador& elecciones,
+              const PasosImportador& pasos) {
+    Empezar(ventana, elecciones);
+    UsarCarpetaPorDefecto(elecciones);
+    MarcoImportador marco(ventana, elecciones);
+    if (!EntradasPresentes(marco, elecciones)) {
+        engine::Estado().EstadoImportacion = EstadoSinEntrada;
+        return;
+    }
+    Terminar(ventana, elecciones, pasos(marco));
+}
+
+}  // namespace
+
+MarcoImportador::MarcoImportador(ui::Form& ventana, const EleccionesImportador& elecciones)
+    : ventana_(ventana), elecciones_(elecciones) {}
+
+std::filesystem::path MarcoImportador::RutaEntrada(std::size_t indice) const {
+    const FicheroEntrada& entrada = elecciones_.entradas.at(indice);
+    return platform::SubPath(Carpeta(entrada.carpeta), entrada.nombre);
+}
+
+std::optional<std::filesystem::path> MarcoImportador::Entrada(std::size_t indice) const {
+    const std::filesystem::path ruta = RutaEntrada(indice);
+    if (!platform::FileExists(ruta)) {
+        return std::nullopt;
+    }
+    return platform::FindNoCase(ruta);
+}
+
+void MarcoImportador::IniciarProgreso() {
+    FijarBarra(0.0F);
+    ventana_.SetVisible(kLblProgreso, true);
+}
+
+void MarcoImportador::MostrarLinea(std::int64_t numero) {
+    engine::VarPublics& estado = engine::Estado();
+    switch (elecciones_.progreso) {
+        case TextoLinea::Ninguno:
+            return;
+        case TextoLinea::Linea:
+            estado.TextoProgreso = "Linea : " + std::to_string(numero);
+            break;
+        case TextoLinea::Idioma537:
+            estado.TextoProgreso =
+                resources::Texto(estado.Idioma + IdTextoLinea) + " : " + std::to_string(numero);
+            break;
+    }
+    ventana_.SetText(kLblProgreso, estado.TextoProgreso);
+}
+
+float MarcoImportador::ValorBarra() const {
+    return ventana_.Control(kBarraProgreso).value;
+}
+
+void MarcoImportador::FijarBarra(float valor) {
+    ventana_.SetValue(kBarraProgreso, valor);
+}
+
+void MarcoImportador::Ceder() {
+    switch (elecciones_.cesion) {
+        case Cesion::Nunca:
+            return;
+        case Cesion::CadaLinea:
+            engine::Esperar();
+            return;
+        case Cesion::MensajesCadaLinea:
+            ui::ProcessPendingMessages();
+            return;
+        case Cesion::Cada51Lineas:
+            break;
+    }
+    if (contadorCesion_ < LineasEntreCesiones) {
+        ++contadorCesion_;
+        return;
+    }
+    platform::SleepMs(1);
+    engine::Esperar();
+    const auto entradas = static_cast<int>(ventana_.Control(kLista).items.size());
+    if (entradas > EntradasVisiblesLista) {
+        ventana_.SetTopIndex(kLista, entradas - EntradasVisiblesLista);
+    }
+    contadorCesion_ = 0;
+}
+
+bool MarcoImportador::CancelacionPedida() const {
+    return elecciones_.pruebaCancelacion && engine::Estado().CancelacionSolicitada;
+}
+
+void EjecutarImportador(ui::Form& ventana, const EleccionesImportador& elecciones,
+                        const PasosImportador& pasos) {
+    engine::Estado().EstadoImportacion = EstadoEnCurso;
+    try {
+        Ejecutar(ventana, elecciones, pasos);
+    } catch (const std::exception& error) {
+        CaminoError(elecciones, engine::DescribirError(error));
+    } catch (...) {
+        CaminoError(elecciones, "unknown error");
+    }
+}
+
+}  // namespace control

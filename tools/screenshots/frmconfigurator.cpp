@@ -120,30 +120,33 @@ QPixmap ConCaja(QWidget& ventana, QMessageBox& caja) {
     return foto;
 }
 
-void Cargada(screenshots::Camera& camera) {
-    const CarpetaHost host;
+// The editor loaded and shown over the example host folder.
+struct EditorMostrado {
+    CarpetaHost host;
     control::frmconfigurator editor;
-    editor.Form_Load();
-    editor.Ventana().Show();
-    camera.Photo(editor.Ventana());
+
+    EditorMostrado() {
+        editor.Form_Load();
+        editor.Ventana().Show();
+    }
+};
+
+void Cargada(screenshots::Camera& camera) {
+    EditorMostrado mostrado;
+    camera.Photo(mostrado.editor.Ventana());
 }
 
 void ConCampos(screenshots::Camera& camera) {
-    const CarpetaHost host;
-    control::frmconfigurator editor;
-    editor.Form_Load();
-    editor.Ventana().Show();
-    Editando(editor);
-    camera.Photo(editor.Ventana());
+    EditorMostrado mostrado;
+    Editando(mostrado.editor);
+    camera.Photo(mostrado.editor.Ventana());
 }
 
 // A field whose end falls into the TXT field at 41-61, refused. The model's
 // message is caught without waiting for a person, then drawn as the Qt box.
 void Rechazo(screenshots::Camera& camera) {
-    const CarpetaHost host;
-    control::frmconfigurator editor;
-    editor.Form_Load();
-    editor.Ventana().Show();
+    EditorMostrado mostrado;
+    control::frmconfigurator& editor = mostrado.editor;
     Editando(editor);
     editor.Ventana().Edit(kTxtInicio, "18");
     editor.Ventana().Edit(kTxtFin, "45");

@@ -38,6 +38,7 @@ const std::string_view ImportHelp =
     "Imports FILE of the --path-file folder into the host database as the control's\n"
     "unattended import does: the import window's dispatcher hands it to the importer\n"
     "its name selects (an item file is cut by its layout under --path-jwr).\n"
+    "--path-file \"\" is passed on empty: FICHAS.DAT is then read from the application folder.\n"
     "The last line printed is estado=N, the import's final status; the exit code is N.\n"
     "Ctrl-C asks the import to stop after the current line (status 1).\n"
     "Any other status than 0 is first explained on standard error: what it means,\n"

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "import_control/FormularioImportar.h"
+#include "import_control/ImportadorFichas.h"
+#include "import_control/ImportadorTaras.h"
+#include "import_control/ImportadorTramos.h"
 #include "import_control/frmimportar.h"
 #include "import_engine/VarPublics.h"
 #include "import_engine/fio.h"
@@ -52,7 +55,11 @@ struct ImportadorLateral {
 
 // The side-file importers. Any other name goes to the item-file driver.
 const std::vector<ImportadorLateral>& ImportadoresLaterales() {
-    static const std::vector<ImportadorLateral> tabla{};
+    static const std::vector<ImportadorLateral> tabla{
+        {"TARAS.DAT", "TARAS.DAT", kCmdTaras, CmdTaras_Click},
+        {"FICHAS.DAT", "FICHAS.DAT", kCmdFichas, CmdFichas_Click},
+        {"TRAMOS.DAT", "Tramos.DAT", nullptr, CmdTramos_Click},
+    };
     return tabla;
 }
 
@@ -251,6 +258,14 @@ void frmimportar::ConectarImportadores() {
                          }
                      });
     }
+}
+
+void frmimportar::CmdFichas_Click() {
+    LanzarImportador(control::CmdFichas_Click);
+}
+
+void frmimportar::CmdTramos_Click() {
+    LanzarImportador(control::CmdTramos_Click);
 }
 
 void frmimportar::LanzarImportador(Importador importar) {

@@ -133,6 +133,41 @@ TEST_F(ImportCommand, LastLineIsTheStatusAndTheExitCodeFollowsIt) {
     EXPECT_EQ(UltimaLinea(), "estado=11");
 }
 
+TEST_F(ImportCommand, SideFileNamesInAnyLetterCaseRunTheirImportersAndAnEmptyPathFilePasses) {
+    testsupport::writeBytes(ficheros / "taras.dat", "051250\r\n");
+    testsupport::writeBytes(ficheros / "tramos.dat", "000001  2500  1250\r\n");
+    fs::create_directories(app / "etc");
+    testsupport::writeBytes(app / "etc" / "tramos.dat.fia",
+                            "0\r\n\"COD\",\"c\",1,6,0\r\n\"TRM1\",\"t\",7,12,0\r\n"
+                            "\"PRC1\",\"p\",13,18,0\r\n");
+    // A beef record of code 7 in the application folder, for the empty input folder.
+    std::string ficha = "007" + std::string(130, ' ');
+    ficha.replace(23, 15, "001002003004005");
+    ficha.replace(78, 10, "0000100012");
+    ficha += "024M000250310199010105150199\r\n";
+    testsupport::writeBytes(app / "fichas.dat", ficha);
+    {
+        dao::DBEngine motor;
+        dao::Database db = motor.OpenDatabase(base.string());
+        db.Execute("insert into articulo (codigo) values (1)");
+    }
+    std::vector<std::string> sinCarpeta = Argumentos({"Fichas.DAT"});
+    sinCarpeta[8].clear();
+    for (const std::vector<std::string>& args :
+         {Argumentos({"TARAS.dat"}), Argumentos({"tramos.DAT"}), sinCarpeta}) {
+        SCOPED_TRACE(args.back());
+        EXPECT_EQ(Correr(args), 0) << Errores();
+        EXPECT_EQ(UltimaLinea(), "estado=0");
+    }
+    dao::DBEngine motor;
+    dao::Database db = motor.OpenDatabase(base.string());
+    for (const char* consulta : {"select * from tipotara where tipo=5 and valor=1250",
+                                 "select * from tramos where codigo=1 and tramo1=2.5",
+                                 "select * from fichavacuno where codigo='7' and Peso=250"}) {
+        EXPECT_FALSE(db.OpenRecordset(consulta).IsEOF()) << consulta;
+    }
+}
+
 // The explaining lines of standard error: those between the status line and
 // the process log's path.
 std::vector<std::string> LineasExplicativas(const std::string& errores) {

@@ -1,6 +1,7 @@
 #include "host/ControlClient.h"
 
 #include <dlfcn.h>
+#include <stdlib.h>
 
 #include <array>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "host/Commands.h"
 #include "import_control/com/RegistrationRecord.h"
 #include "platform/Format.h"
 #include "platform/Utf16.h"
@@ -108,6 +110,34 @@ fs::path LibraryOfProgId(const std::string& progid) {
                            " (quillora-host register adds it)");
     }
     return server->biblioteca;
+}
+
+bool ControlSource::Take(const std::vector<std::string>& args, std::size_t& i) {
+    const std::string& option = args[i];
+    if (option != "--library" && option != "--progid" && option != "--app-dir")
+        return false;
+    if (i + 1 == args.size())
+        throw UsageError(option + " needs a value");
+    const std::string& value = args[++i];
+    if (option == "--library") {
+        library = fs::absolute(value);
+    } else if (option == "--progid") {
+        progid = value;
+    } else {
+        appDir = value;
+    }
+    return true;
+}
+
+void ControlSource::Check() const {
+    if (library && progid)
+        throw UsageError("--library and --progid exclude each other");
+}
+
+fs::path ControlSource::Library() const {
+    if (appDir)
+        setenv("QUILLORA_APP_DIR", appDir->c_str(), 1);
+    return library ? *library : LibraryOfProgId(progid.value_or(QUILLORA_PROGID));
 }
 
 template <typename F>

@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "import_control/Quillora.h"
 
@@ -31,6 +32,22 @@ std::filesystem::path DefaultLibrary();
 
 // The library the registration record names for a ProgID.
 std::filesystem::path LibraryOfProgId(const std::string& progid);
+
+// Where a command finds the control, from its options --library PATH,
+// --progid ID (the class's own by default) and --app-dir DIR.
+struct ControlSource {
+    std::optional<std::filesystem::path> library;
+    std::optional<std::string> progid;
+    std::optional<std::string> appDir;
+
+    // Takes args[i] and its value when it is one of the three options; i is
+    // then at the value. A missing value is a UsageError.
+    bool Take(const std::vector<std::string>& args, std::size_t& i);
+    // A UsageError when --library and --progid are both given.
+    void Check() const;
+    // The application folder set (QUILLORA_APP_DIR), then the library's path.
+    std::filesystem::path Library() const;
+};
 
 class Control;
 

@@ -2,8 +2,6 @@
 // driven by the actions of the command line in order, through dispatch by
 // member name.
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -32,8 +30,6 @@ const std::string_view ControlHelp =
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr UINT IntervaloCancelacionMs = 50;
 constexpr const char* EstadoEnCurso = "4";
 
@@ -46,9 +42,7 @@ struct Accion {
 };
 
 struct Pedido {
-    std::optional<fs::path> biblioteca;
-    std::optional<std::string> progid;
-    std::optional<std::string> carpetaAplicacion;
+    ControlSource origen;
     std::vector<Accion> acciones;
 };
 
@@ -68,18 +62,14 @@ Pedido LeerArgumentos(const Arguments& args) {
             pedido.acciones.push_back({Tipo::SondearExito, "Exito", std::nullopt});
             continue;
         }
+        if (pedido.origen.Take(args, i))
+            continue;
         if (i + 1 == args.size())
             throw UsageError(arg.starts_with("--") ? arg + " needs a value"
                                                    : "unknown argument " + arg);
         const std::string& valor = args[++i];
         auto [nombre, argumento] = Partir(valor);
-        if (arg == "--library") {
-            pedido.biblioteca = fs::absolute(valor);
-        } else if (arg == "--progid") {
-            pedido.progid = valor;
-        } else if (arg == "--app-dir") {
-            pedido.carpetaAplicacion = valor;
-        } else if (arg == "--set") {
+        if (arg == "--set") {
             if (!argumento)
                 throw UsageError("--set takes Name=value, not \"" + valor + "\"");
             pedido.acciones.push_back({Tipo::Poner, nombre, argumento});
@@ -91,8 +81,7 @@ Pedido LeerArgumentos(const Arguments& args) {
             throw UsageError("unknown argument " + arg);
         }
     }
-    if (pedido.biblioteca && pedido.progid)
-        throw UsageError("--library and --progid exclude each other");
+    pedido.origen.Check();
     if (pedido.acciones.empty())
         throw UsageError("no ACTION given");
     return pedido;
@@ -162,13 +151,8 @@ void Ejecutar(const Accion& accion, Control& control, Interrupcion& interrupcion
 
 int RunControl(const Arguments& args, std::ostream& out, std::ostream& err) {
     const Pedido pedido = LeerArgumentos(args);
-    if (pedido.carpetaAplicacion)
-        setenv("QUILLORA_APP_DIR", pedido.carpetaAplicacion->c_str(), 1);
     try {
-        const fs::path ruta = pedido.biblioteca
-                                  ? *pedido.biblioteca
-                                  : LibraryOfProgId(pedido.progid.value_or(QUILLORA_PROGID));
-        const ControlLibrary biblioteca(ruta);
+        const ControlLibrary biblioteca(pedido.origen.Library());
         Control control = biblioteca.Create();
         Interrupcion interrupcion(biblioteca, control);
         for (const Accion& accion : pedido.acciones) {

@@ -3,8 +3,6 @@
 // calls importar, the import window for a person; `configure` calls
 // configurar, the layout editor. Both need a display.
 
-#include <stdlib.h>
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -59,8 +57,6 @@ const std::string_view ConfigureHelp = TextoConfigure;
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // An import option and the control property it sets; a flag without a value
 // sets its property to True.
 struct Opcion {
@@ -86,9 +82,7 @@ constexpr std::array<Opcion, 13> Opciones{{
 }};
 
 struct Pedido {
-    std::optional<fs::path> biblioteca;
-    std::optional<std::string> progid;
-    std::optional<std::string> carpetaAplicacion;
+    ControlSource origen;
     std::vector<std::pair<std::string, std::string>> propiedades;
 };
 
@@ -113,26 +107,18 @@ Pedido LeerArgumentos(const Arguments& args, const std::vector<std::string_view>
     std::vector<std::string_view> dadas;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (pedido.origen.Take(args, i))
+            continue;
         const Opcion* opcion = Buscar(arg);
-        const bool conValor = opcion == nullptr || opcion->conValor;
-        if (opcion == nullptr && arg != "--library" && arg != "--progid" && arg != "--app-dir")
+        if (opcion == nullptr)
             throw UsageError("unknown argument " + arg);
-        if (conValor && i + 1 == args.size())
+        if (opcion->conValor && i + 1 == args.size())
             throw UsageError(arg + " needs a value");
-        const std::string valor = conValor ? args[++i] : "True";
-        if (arg == "--library") {
-            pedido.biblioteca = fs::absolute(valor);
-        } else if (arg == "--progid") {
-            pedido.progid = valor;
-        } else if (arg == "--app-dir") {
-            pedido.carpetaAplicacion = valor;
-        } else {
-            pedido.propiedades.emplace_back(opcion->propiedad, Valor(*opcion, valor));
-            dadas.push_back(opcion->nombre);
-        }
+        const std::string valor = opcion->conValor ? args[++i] : "True";
+        pedido.propiedades.emplace_back(opcion->propiedad, Valor(*opcion, valor));
+        dadas.push_back(opcion->nombre);
     }
-    if (pedido.biblioteca && pedido.progid)
-        throw UsageError("--library and --progid exclude each other");
+    pedido.origen.Check();
     for (const std::string_view requerida : requeridas) {
         if (std::find(dadas.begin(), dadas.end(), requerida) == dadas.end())
             throw UsageError(std::string(requerida) + " is required");
@@ -170,18 +156,13 @@ class VentanaAnfitrion final : public QWidget {
 // set, then `usar` with it.
 int ConControl(const Pedido& pedido, const char* orden, std::ostream& err,
                const std::function<void(const ControlLibrary&, Control&)>& usar) {
-    if (pedido.carpetaAplicacion)
-        setenv("QUILLORA_APP_DIR", pedido.carpetaAplicacion->c_str(), 1);
     if (!ui::qt::DisplayWanted() || ui::qt::ThreadApplication("quillora-host") == nullptr) {
         err << "quillora-host " << orden
             << ": no display to show windows on (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM)\n";
         return 1;
     }
     try {
-        const fs::path ruta = pedido.biblioteca
-                                  ? *pedido.biblioteca
-                                  : LibraryOfProgId(pedido.progid.value_or(QUILLORA_PROGID));
-        const ControlLibrary biblioteca(ruta);
+        const ControlLibrary biblioteca(pedido.origen.Library());
         Control control = biblioteca.Create();
         for (const auto& [propiedad, valor] : pedido.propiedades)
             control.Set(propiedad, valor);
@@ -197,19 +178,19 @@ int ConControl(const Pedido& pedido, const char* orden, std::ostream& err,
 
 int RunWindow(const Arguments& args, std::ostream& out, std::ostream& err) {
     const Pedido pedido = LeerArgumentos(args, {"--path-base", "--path-jwr", "--path-file"});
-    return ConControl(pedido, "window", err, [&out](const ControlLibrary& biblioteca,
-                                                    Control& control) {
-        QEventLoop bucle;
-        VentanaAnfitrion ventana([&bucle] { bucle.quit(); });
-        const HRESULT cara = biblioteca.EmbedFace(control, ventana.Cara());
-        if (FAILED(cara))
-            throw ControlError("QuilloraEmbedFace: " + DescribeHresult(cara));
-        ventana.show();
-        control.Call("importar");
-        bucle.exec();
-        const std::string exito = control.Get("Exito");
-        out << "Exito=" << exito << std::endl;
-    });
+    return ConControl(pedido, "window", err,
+                      [&out](const ControlLibrary& biblioteca, Control& control) {
+                          QEventLoop bucle;
+                          VentanaAnfitrion ventana([&bucle] { bucle.quit(); });
+                          const HRESULT cara = biblioteca.EmbedFace(control, ventana.Cara());
+                          if (FAILED(cara))
+                              throw ControlError("QuilloraEmbedFace: " + DescribeHresult(cara));
+                          ventana.show();
+                          control.Call("importar");
+                          bucle.exec();
+                          const std::string exito = control.Get("Exito");
+                          out << "Exito=" << exito << std::endl;
+                      });
 }
 
 int RunConfigure(const Arguments& args, std::ostream& /*out*/, std::ostream& err) {

@@ -109,7 +109,8 @@ void ImportarLateral(void (*importador)(ui::Form&)) {
 std::unique_ptr<ui::Form> CrearCara(ControlImportVesk& control) {
     auto cara = std::make_unique<ui::Form>(std::string(kDefinicionControl));
     cara->AddControl(kLblProgresoControl, ui::ControlKind::Label, "");
-    cara->On(ui::UserAction::Click, kLblProgresoControl, [&control] { control.LblProgreso_Click(); });
+    cara->On(ui::UserAction::Click, kLblProgresoControl,
+             [&control] { control.LblProgreso_Click(); });
     return cara;
 }
 

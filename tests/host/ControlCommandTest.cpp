@@ -111,6 +111,11 @@ TEST_F(OrdenControl, WrongCommandLinesExitWith2) {
              host::Arguments{"control", "--frobnicate", "x"},
              host::Arguments{"register", "--library"},
              host::Arguments{"unregister", "extra"},
+             host::Arguments{"window", "--path-jwr", "j", "--path-file", "f"},
+             host::Arguments{"window", "--path-base", "b", "--path-jwr", "j", "--path-file", "f",
+                             "--muestra-mensajes", "si"},
+             host::Arguments{"configure"},
+             host::Arguments{"configure", "--path-jwr", "j", "--background"},
          }) {
         EXPECT_EQ(Correr(args).codigo, 2) << args.size();
     }
@@ -118,6 +123,18 @@ TEST_F(OrdenControl, WrongCommandLinesExitWith2) {
         Correr({"control", "--library", "/no/such/libquillora.so", "--poll-exito"});
     EXPECT_EQ(ausente.codigo, 1);
     EXPECT_NE(ausente.err.find("cannot load /no/such/libquillora.so"), std::string::npos);
+}
+
+TEST_F(OrdenControl, WindowsNeedADisplay) {
+    for (const host::Arguments& args :
+         {host::Arguments{"window", "--library", biblioteca, "--path-base", "b", "--path-jwr", "j",
+                          "--path-file", "f"},
+          host::Arguments{"configure", "--library", biblioteca, "--path-jwr", "j"}}) {
+        const Salida salida = Correr(args);
+        EXPECT_EQ(salida.codigo, 1);
+        EXPECT_NE(salida.err.find(": no display to show windows on"), std::string::npos)
+            << salida.err;
+    }
 }
 
 }  // namespace

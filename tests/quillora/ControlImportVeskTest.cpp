@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <regex>
 #include <string>
+#include <vector>
 
 #include "dbaccess/dao.h"
 #include "import_engine/VarPublics.h"
@@ -178,7 +178,21 @@ TEST_F(Control, VersionIsThreePlainNumbers) {
     ASSERT_EQ(c->lpVtbl->get_version(c.get(), &version), S_OK);
     const std::string texto = Leer(version);
     EXPECT_EQ(texto, "1.4.9");
-    EXPECT_TRUE(std::regex_match(texto, std::regex("(0|[1-9][0-9]*)(\\.(0|[1-9][0-9]*)){2}")));
+    // Three plain decimal numbers without leading zeros.
+    std::vector<std::string> numeros(1);
+    for (const char c : texto) {
+        if (c == '.') {
+            numeros.emplace_back();
+        } else {
+            numeros.back() += c;
+        }
+    }
+    ASSERT_EQ(numeros.size(), 3U);
+    for (const std::string& n : numeros) {
+        EXPECT_FALSE(n.empty());
+        EXPECT_EQ(n.find_first_not_of("0123456789"), std::string::npos) << n;
+        EXPECT_TRUE(n == "0" || n.front() != '0') << n;
+    }
 }
 
 TEST_F(Control, TheLastReleaseRunsTheTermination) {

@@ -78,25 +78,24 @@ VARIANT De(VARTYPE vt) {
     v.vt = vt;
     return v;
 }
-VARIANT I2(SHORT x) {
-    VARIANT v = De(VT_I2);
-    v.iVal = x;
+// A variant of type `vt` holding `x` in its member `campo`.
+template <typename T>
+VARIANT Con(VARTYPE vt, T VARIANT::*campo, T x) {
+    VARIANT v = De(vt);
+    v.*campo = x;
     return v;
+}
+VARIANT I2(SHORT x) {
+    return Con(VT_I2, &VARIANT::iVal, x);
 }
 VARIANT I4(LONG x) {
-    VARIANT v = De(VT_I4);
-    v.lVal = x;
-    return v;
+    return Con(VT_I4, &VARIANT::lVal, x);
 }
 VARIANT R8(double x) {
-    VARIANT v = De(VT_R8);
-    v.dblVal = x;
-    return v;
+    return Con(VT_R8, &VARIANT::dblVal, x);
 }
 VARIANT Bool(VARIANT_BOOL x) {
-    VARIANT v = De(VT_BOOL);
-    v.boolVal = x;
-    return v;
+    return Con(VT_BOOL, &VARIANT::boolVal, x);
 }
 
 TEST_F(Despacho, NamesAreFoundWhateverTheirLetterCase) {

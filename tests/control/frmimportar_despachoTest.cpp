@@ -148,6 +148,15 @@ TEST_F(Despacho, TheMergeStepJoinsTheFilesOfTheListedFoldersThatHaveOne) {
     // Any other name leaves the merged file alone.
     Despachar(frmimportar::Actual(), "articulo.bal");
     EXPECT_EQ(testsupport::readBytes(app / "vkro.asc"), "uno\r\ndos\r\ntres\r\n");
+
+    // The merged file is never read as one of its own parts, however long.
+    std::string largo;
+    for (int i = 0; i < 5000; ++i)
+        largo += "linea " + std::to_string(i) + "\r\n";
+    testsupport::writeBytes(dir / "t1" / "vkro.asc", largo);
+    Disparador("vkro.txt", {{"01" + (dir / "t1/").string(), "02" + (app / "").string()}});
+    Despachar(frmimportar::Actual(), "vkro.asc");
+    EXPECT_EQ(testsupport::readBytes(app / "vkro.asc"), largo);
 }
 
 TEST_F(Despacho, AnErrorOfItsOwnStepsIsReportedAndImportsNothing) {

@@ -133,6 +133,19 @@ TEST_F(Despacho, ConversionModeTakesFolderModeAndPrefixFromTheTriggerFiles) {
     }
 }
 
+TEST_F(Despacho, InConversionModeASideFileNameGoesToTheConverterAndTheItemDriver) {
+    estado.ActivarLog = true;
+    estado.Idioma = 0;
+    Entrada("taras.dat", {"051250"});
+    testsupport::writeBytes(app / "fart.sec", std::string(RegistroExportacion) + "\r\n");
+    Disparador("tolvera.txt", {{"una sola linea"}});
+    Despachar(Interactiva(), "taras.dat");
+    EXPECT_EQ(testsupport::readBytes(app / "fart.dat"), std::string(LineaFart) + "\r\n");
+    EXPECT_EQ(estado.EstadoImportacion, 10) << "the item driver finds no layout for taras.dat";
+    EXPECT_EQ(Filas("select * from tipotara"), 0);
+    EXPECT_FALSE(EnLog("Importando Fichero : TARAS.DAT"));
+}
+
 TEST_F(Despacho, TheMergeStepJoinsTheFilesOfTheListedFoldersThatHaveOne) {
     for (const char* carpeta : {"t1", "t2", "t3"})
         fs::create_directories(dir / carpeta);

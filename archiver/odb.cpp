@@ -208,11 +208,19 @@ void AmpliarColumnasFactura(const std::string& ruta) {
     }
 }
 
+// Rows of the archive table.
+std::int64_t ContarFilas(dao::Database& archivo, const std::string& nombreTabla) {
+    dao::Recordset cuenta = archivo.OpenRecordset("SELECT COUNT(*) FROM " + nombreTabla);
+    const std::int64_t filas = cuenta.Get(0).asInt32();
+    cuenta.Close();
+    return filas;
+}
+
 // Adds the rows of the group to the archive table, field by field by name
-// (a field the host lacks fails the copy). Throws on the first row that
-// cannot be saved; that row is not kept.
+// (a field the host lacks fails the copy), counting them in `agregadas`.
+// Throws on the first row that cannot be saved; that row is not kept.
 void AgregarFilas(dao::Database& archivo, const std::string& nombreTabla, dao::Recordset& registros,
-                  std::int32_t primero, std::int32_t ultimo) {
+                  std::int32_t primero, std::int32_t ultimo, std::int32_t& agregadas) {
     if (nombreTabla == "cliente") {
         archivo.Execute("delete from cliente");
     }
@@ -222,6 +230,7 @@ void AgregarFilas(dao::Database& archivo, const std::string& nombreTabla, dao::R
     dao::RowCopy copia(registros, destino);
     for (std::int32_t posicion = primero; posicion <= ultimo; ++posicion) {
         copia.CopyCurrent();
+        ++agregadas;
         registros.MoveNext();
     }
     destino.Close();
@@ -234,7 +243,8 @@ std::string RutaArchivo(const std::string& archivo) {
 }
 
 std::int16_t CopiarRegistros(const std::string& archivo, const std::string& nombreTabla,
-                             dao::Recordset& registros, std::int32_t primero, std::int32_t ultimo) {
+                             dao::Recordset& registros, std::int32_t primero, std::int32_t ultimo,
+                             TestigoDeCopia* testigo) {
     const std::string ruta = RutaArchivo(archivo);
     if (!platform::FileExists(ruta)) {
         CrearBaseHistorico(ruta);
@@ -247,21 +257,34 @@ std::int16_t CopiarRegistros(const std::string& archivo, const std::string& nomb
     // An archive locked by another program fails the copy like a bad row.
     std::int16_t resultado = 0;
     bool enTransaccion = false;
+    std::int64_t antes = 0;
+    std::int32_t agregadas = 0;
     try {
         db.BeginTrans();
         enTransaccion = true;
-        AgregarFilas(db, nombreTabla, registros, primero, ultimo);
+        if (testigo != nullptr) {
+            antes = ContarFilas(db, nombreTabla);
+        }
+        AgregarFilas(db, nombreTabla, registros, primero, ultimo, agregadas);
     } catch (const std::exception&) {
         resultado = 1;
     }
     if (enTransaccion) {
+        if (testigo != nullptr && agregadas > 0) {
+            testigo->AntesDeConfirmar(antes, agregadas);
+        }
+        bool confirmada = false;
         try {
             db.CommitTrans();
+            confirmada = true;
         } catch (const dao::Error&) {
             // Nothing of the group reached the archive: the caller must not
             // delete these rows from the host.
             Omitiendo([&] { db.Rollback(); });
             resultado = 1;
+        }
+        if (confirmada && testigo != nullptr && agregadas > 0) {
+            testigo->Confirmada(agregadas);
         }
     }
     db.Close();

@@ -31,13 +31,27 @@ struct TablaHistorico {
 // Path of the archive named `archivo` ("yyyymm"): DirBD, "S", archivo ".mdb".
 std::string RutaArchivo(const std::string& archivo);
 
+// Told of a group's rows around its archive commit, so that a run killed
+// at any moment can be finished without copying a row twice.
+class TestigoDeCopia {
+  public:
+    virtual ~TestigoDeCopia() = default;
+    // Just before the commit: the archive table held `antes` rows and the
+    // copy added `agregadas`, the first rows of the group. An exception stops
+    // the commit.
+    virtual void AntesDeConfirmar(std::int64_t antes, std::int32_t agregadas) = 0;
+    // The commit went through.
+    virtual void Confirmada(std::int32_t agregadas) = 0;
+};
+
 // Copies the rows at 0-based positions `primero` to `ultimo` of `registros`
 // into the table `nombreTabla` of the archive `archivo`, creating the archive
 // when it does not exist. Returns 0 when every row was copied, 1 when a row
 // failed: the rows before it stay in the archive, the failing row is dropped.
 // An archive that cannot be created or opened raises dao::Error.
 std::int16_t CopiarRegistros(const std::string& archivo, const std::string& nombreTabla,
-                             dao::Recordset& registros, std::int32_t primero, std::int32_t ultimo);
+                             dao::Recordset& registros, std::int32_t primero, std::int32_t ultimo,
+                             TestigoDeCopia* testigo = nullptr);
 
 // Creates the archive database at `ruta` with all its tables. A failure of the
 // file creation raises dao::Error; a failing table builder is reported in a

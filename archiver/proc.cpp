@@ -1,13 +1,19 @@
 #include "archiver/proc.h"
 
-#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <optional>
 
 #include "archiver/odb.h"
 #include "archiver/var.h"
+#include "platform/FileError.h"
 #include "platform/Format.h"
+#include "platform/Paths.h"
 #include "platform/Sleep.h"
 #include "platform/TextFile.h"
 
@@ -32,9 +38,11 @@ constexpr std::int16_t kPasoVacuno = 11;
 // Host rows read at once while a step walks its rows.
 constexpr long kFilasPorLectura = 500;
 constexpr long kFechasPorLectura = 5000;
-// Waiting for the host's write lock: up to 10 s in steps of 20 ms.
-constexpr int kIntentosBloqueo = 500;
-constexpr int kEsperaBloqueoMs = 20;
+// Waiting for the host's write lock: tried again every 20 ms for as long as
+// Var::EsperaBloqueoMs allows.
+constexpr int kPausaBloqueoMs = 20;
+// The number of an error that is neither the engine's nor a file's.
+constexpr int kErrorInterno = 51;
 constexpr platform::DateTime kPrimeraFecha{2000, 1, 1, 0, 0, 0};
 
 // A date literal of the engine: #mm/dd/yyyy# without the "#".
@@ -83,27 +91,135 @@ bool MismasFilas(dao::Recordset& a, dao::Recordset& b) {
 // The host's write lock, waited for while the host application holds it for
 // one of its own short writes.
 void EmpezarTransaccion(dao::Database& host) {
-    for (int intento = 1;; ++intento) {
+    const auto limite =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(Variables().EsperaBloqueoMs);
+    for (;;) {
         try {
             host.BeginTrans();
             return;
         } catch (const dao::Error& error) {
-            if (error.number() != dao::err::RowLocked || intento == kIntentosBloqueo) {
+            if (error.number() != dao::err::RowLocked ||
+                std::chrono::steady_clock::now() >= limite) {
                 throw;
             }
         }
-        platform::SleepMs(kEsperaBloqueoMs);
+        platform::SleepMs(kPausaBloqueoMs);
     }
 }
 
-void BorrarFila(dao::Recordset& rs) {
+void RegistrarLinea(const std::string& linea) {
+    platform::AppendLine(RutaRegistro(), linea);
+}
+
+// Deletes the rows of these keys from the host table in one transaction.
+// A deletion that gives up on the host's write lock says so in the run log
+// and raises the lock's error; the intent file then stays for the next run.
+void BorrarDelHost(dao::Database& host, const std::string& tabla,
+                   const std::vector<std::int64_t>& claves) {
     try {
-        rs.Delete();
+        EmpezarTransaccion(host);
     } catch (const dao::Error& error) {
-        if (error.number() != dao::err::RowDeleted) {
-            throw;
+        if (error.number() == dao::err::RowLocked) {
+            RegistrarLinea("tabla " + tabla +
+                           ": borrado no realizado, la base de datos sigue bloqueada; se "
+                           "completa en la próxima ejecución");
+        }
+        throw;
+    }
+    try {
+        host.DeleteKeys(tabla, claves);
+        host.CommitTrans();
+    } catch (...) {
+        try {
+            host.Rollback();
+        } catch (const dao::Error&) {
+            // The error that came first is the one reported.
+        }
+        throw;
+    }
+}
+
+// The run's last line when an error ends it: "Error:", the error's number,
+// " --> " and its description. Nothing when the run log itself fails.
+void RegistrarError(const std::exception_ptr& error) {
+    int numero = kErrorInterno;
+    std::string texto = "Internal error";
+    try {
+        std::rethrow_exception(error);
+    } catch (const dao::Error& e) {
+        numero = e.number();
+        texto = e.description();
+    } catch (const platform::FileError& e) {
+        numero = e.number();
+        texto = e.what();
+    } catch (const std::filesystem::filesystem_error& e) {
+        numero = platform::FileError::kPathFileAccessError;
+        texto = e.what();
+    } catch (const std::exception& e) {
+        texto = e.what();
+    } catch (...) {
+        // An error of no known kind: the internal error's text.
+    }
+    try {
+        RegistrarLinea("Error:" + std::to_string(numero) + " --> " + texto);
+    } catch (...) {
+        // The run log cannot be written: nothing more can be told.
+    }
+}
+
+// The date of a row, or nothing when its text is no date.
+std::optional<platform::DateTime> FechaLegible(const dao::Value& valor) {
+    try {
+        return valor.asDate();
+    } catch (const dao::Error&) {
+        return std::nullopt;
+    }
+}
+
+// True when the copy of intent record `i` committed. A later record on the
+// same archive table was written after this one's commit ended, and its
+// count before tells; for the last one the archive table's count now tells.
+bool Confirmado(const std::vector<GrupoTraspasado>& grupos, std::size_t i) {
+    const GrupoTraspasado& grupo = grupos[i];
+    const auto despues = static_cast<std::int64_t>(grupo.claves.size()) + grupo.antes;
+    for (std::size_t j = i + 1; j < grupos.size(); ++j) {
+        if (grupos[j].archivo == grupo.archivo && grupos[j].tabla == grupo.tabla) {
+            return grupos[j].antes == despues;
         }
     }
+    const std::string ruta = RutaArchivo(grupo.archivo);
+    if (!platform::FileExists(ruta)) {
+        return false;
+    }
+    dao::Database archivo = Motor().OpenDatabase(ruta);
+    if (!archivo.TableDefs().Exists(grupo.tabla)) {
+        return false;
+    }
+    dao::Recordset cuenta = archivo.OpenRecordset("SELECT COUNT(*) FROM " + grupo.tabla);
+    return cuenta.Get(0).asInt32() == despues;
+}
+
+// Keys of the group's host rows that are still there as they were copied:
+// each is held against the archive row the copy made of it. A key the host
+// gave to a new row since is kept.
+void ClavesCopiadas(const GrupoTraspasado& grupo, dao::Recordset& filasHost,
+                    std::vector<std::int64_t>& claves) {
+    dao::Database archivo = Motor().OpenDatabase(RutaArchivo(grupo.archivo));
+    dao::Recordset copias = archivo.OpenRecordset("SELECT * FROM " + grupo.tabla);
+    copias.MoveFirst();
+    copias.Move(static_cast<long>(grupo.antes));
+    dao::RowCopy copia(filasHost, copias);
+    for (const std::int64_t clave : grupo.claves) {
+        if (copias.IsEOF()) {
+            break;  // the archive lost rows since: what it lacks stays in the host
+        }
+        if (filasHost.MoveToKey(clave) && copia.Matches()) {
+            claves.push_back(clave);
+        }
+        copias.MoveNext();
+    }
+    copias.Close();
+    archivo.Close();
 }
 
 }  // namespace
@@ -144,7 +260,28 @@ PasoEnCurso::PasoEnCurso(dao::Database& host, const PasoHistorico& paso,
       paso_(paso),
       corrida_(corrida),
       consulta_(TextoConsulta(paso, corte)),
-      condicion_(CondicionDeFechas(paso, corte)) {}
+      traspaso_(Traspaso::Ruta()) {}
+
+// Announces a group's copy in the intent file before its archive commits,
+// and takes its rows as copied once the commit went through.
+class PasoEnCurso::Anotador : public TestigoDeCopia {
+  public:
+    Anotador(PasoEnCurso& paso, const Grupo& grupo) : paso_(paso), grupo_(grupo) {}
+
+    void AntesDeConfirmar(std::int64_t antes, std::int32_t agregadas) override {
+        const auto primera = paso_.claves_.begin() + grupo_.primero;
+        paso_.traspaso_.Anotar(GrupoTraspasado{
+            grupo_.archivo, std::string(paso_.paso_.tabla), antes, {primera, primera + agregadas}});
+    }
+    void Confirmada(std::int32_t agregadas) override {
+        const auto primera = paso_.claves_.begin() + grupo_.primero;
+        paso_.copiados_.insert(paso_.copiados_.end(), primera, primera + agregadas);
+    }
+
+  private:
+    PasoEnCurso& paso_;
+    const Grupo& grupo_;
+};
 
 void PasoEnCurso::Copiar() {
     dao::Recordset rs = host_.OpenRecordset(consulta_);
@@ -155,21 +292,23 @@ void PasoEnCurso::Copiar() {
         } else {
             const std::vector<Grupo> grupos = FormarGrupos(rs);
             for (const Grupo& grupo : grupos) {
-                if (CopiarRegistros(grupo.archivo, std::string(paso_.tabla), rs, grupo.primero,
-                                    grupo.ultimo) != 0) {
-                    fallo_ = true;
-                }
+                Anotador anotador(*this, grupo);
+                CopiarRegistros(grupo.archivo, std::string(paso_.tabla), rs, grupo.primero,
+                                grupo.ultimo, &anotador);
             }
-            corrida_.ultimoGrupo = grupos.back().archivo;
+            if (!grupos.empty()) {
+                corrida_.ultimoGrupo = grupos.back().archivo;
+            }
         }
     }
     rs.Close();
 }
 
 // Runs of consecutive rows of one year and month; remembers every row's key.
-// The dates come from a result set of the date column alone when it holds
-// the very rows of the step's result set (the usual case, and much less to
-// read), else from the step's result set itself.
+// A row whose date cannot be read belongs to no group and ends the one
+// before it. The dates come from a result set of the date column alone when
+// it holds the very rows of the step's result set (the usual case, and much
+// less to read), else from the step's result set itself.
 std::vector<PasoEnCurso::Grupo> PasoEnCurso::FormarGrupos(dao::Recordset& rs) {
     const std::string columna(paso_.columnaFecha);
     dao::Recordset soloFechas =
@@ -177,20 +316,24 @@ std::vector<PasoEnCurso::Grupo> PasoEnCurso::FormarGrupos(dao::Recordset& rs) {
     soloFechas.SetCacheSize(kFechasPorLectura);
     dao::Recordset& fechas = MismasFilas(rs, soloFechas) ? soloFechas : rs;
     std::vector<Grupo> grupos;
+    bool abierto = false;  // the last group takes the next row of its month
     std::int32_t posicion = 0;
     platform::DateTime anterior;  // date of the row before, whose month names the last group
     for (fechas.MoveFirst(); !fechas.IsEOF(); fechas.MoveNext(), ++posicion) {
-        const platform::DateTime fecha = fechas.Get(columna).asDate();
-        if (!grupos.empty() && MismoMes(fecha, anterior)) {
-            grupos.back().ultimo = posicion;
-        } else if (std::string archivo = NombreArchivo(fecha);
-                   grupos.empty() || grupos.back().archivo != archivo) {
-            grupos.push_back(Grupo{std::move(archivo), posicion, posicion});
-        } else {
-            grupos.back().ultimo = posicion;
+        claves_.push_back(fechas.RowKey());
+        const std::optional<platform::DateTime> fecha = FechaLegible(fechas.Get(columna));
+        if (!fecha) {
+            ++ilegibles_;
+            abierto = false;
+            continue;
         }
-        anterior = fecha;
-        copiados_.push_back(fechas.RowKey());
+        if (abierto && MismoMes(*fecha, anterior)) {
+            grupos.back().ultimo = posicion;
+        } else {
+            grupos.push_back(Grupo{NombreArchivo(*fecha), posicion, posicion});
+            abierto = true;
+        }
+        anterior = *fecha;
     }
     return grupos;
 }
@@ -203,75 +346,65 @@ void PasoEnCurso::CopiarClientes(dao::Recordset& rs) {
         clientesOmitidos_ = true;
         return;
     }
-    if (CopiarRegistros(corrida_.ultimoGrupo, std::string(paso_.tabla), rs, 0, filas - 1) != 0) {
-        fallo_ = true;
-    }
+    CopiarRegistros(corrida_.ultimoGrupo, std::string(paso_.tabla), rs, 0, filas - 1);
 }
 
+// The run log's lines of the step go out before the deletion waits for the
+// host's write lock, so that a run stopped there has told what it selected.
 void PasoEnCurso::RegistrarYBorrar() {
+    const std::string tabla(paso_.tabla);
     platform::TextFileWriter registro(RutaRegistro(), platform::TextFileWriter::Mode::Append);
     registro.WriteLine(consulta_);
-    // The deletion holds the host's write lock from before the second query
-    // on, so that what the query selects cannot change until it is done.
-    const bool borrar = !EsClientes() && !fallo_ && !copiados_.empty();
-    if (borrar) {
-        EmpezarTransaccion(host_);
-    }
-    try {
-        dao::Recordset rs = host_.OpenRecordset(consulta_);
-        const std::int32_t filas = ContarFilas(rs);
-        if (filas > 0) {
-            registro.WriteLine("número de registros:" + platform::FormatNumber(filas, "000000"));
-            if (clientesOmitidos_) {
-                registro.WriteLine(
-                    "tabla cliente no copiada: ningún mes archivado en esta ejecución");
-            }
-            if (borrar) {
-                BorrarCopiados(rs);
-            }
+    dao::Recordset rs = host_.OpenRecordset(consulta_);
+    const std::int32_t filas = ContarFilas(rs);
+    rs.Close();
+    if (filas > 0) {
+        registro.WriteLine("número de registros:" + platform::FormatNumber(filas, "000000"));
+        if (ilegibles_ > 0) {
+            registro.WriteLine("tabla " + tabla + ": " + std::to_string(ilegibles_) +
+                               " registros con fecha no válida quedan sin archivar");
         }
-        rs.Close();
-        if (borrar) {
-            host_.CommitTrans();
+        if (clientesOmitidos_) {
+            registro.WriteLine("tabla cliente no copiada: ningún mes archivado en esta ejecución");
         }
-    } catch (...) {
-        if (borrar) {
-            host_.Rollback();
-        }
-        throw;
     }
     registro.Close();
+    if (!copiados_.empty()) {
+        BorrarDelHost(host_, tabla, copiados_);
+    }
+    if (traspaso_.Pendiente()) {
+        traspaso_.Terminar();
+    }
 }
 
-// Deletes the rows this step copied, and only those. When the query selects
-// exactly the copied rows (the usual case) one statement on the date window
-// deletes them; otherwise rows arrived after the copy, which stay, or copied
-// rows were deleted by the host meanwhile, and the copied rows are deleted one
-// by one.
-void PasoEnCurso::BorrarCopiados(dao::Recordset& rs) {
-    std::sort(copiados_.begin(), copiados_.end());
-    if (SoloCopiadas(rs)) {
-        host_.Execute("DELETE FROM " + std::string(paso_.tabla) + condicion_);
+void CompletarTraspaso(dao::Database& host) {
+    const Traspaso traspaso(Traspaso::Ruta());
+    if (!traspaso.Pendiente()) {
         return;
     }
-    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
-        if (std::binary_search(copiados_.begin(), copiados_.end(), rs.RowKey())) {
-            BorrarFila(rs);
+    const std::vector<GrupoTraspasado> grupos = traspaso.Leer();
+    std::map<std::string, dao::Recordset> filasHost;  // each host table read once
+    std::map<std::string, std::vector<std::int64_t>> borrar;
+    for (std::size_t i = 0; i < grupos.size(); ++i) {
+        if (!Confirmado(grupos, i)) {
+            continue;
+        }
+        const std::string& tabla = grupos[i].tabla;
+        auto filas = filasHost.find(tabla);
+        if (filas == filasHost.end()) {
+            filas = filasHost.emplace(tabla, host.OpenRecordset("SELECT * FROM " + tabla)).first;
+        }
+        ClavesCopiadas(grupos[i], filas->second, borrar[tabla]);
+    }
+    for (auto& [tabla, filas] : filasHost) {
+        filas.Close();
+    }
+    for (const auto& [tabla, claves] : borrar) {
+        if (!claves.empty()) {
+            BorrarDelHost(host, tabla, claves);
         }
     }
-}
-
-// True when the rows of the result set are the copied rows (keys sorted).
-bool PasoEnCurso::SoloCopiadas(dao::Recordset& rs) const {
-    if (rs.RecordCount() != static_cast<long>(copiados_.size())) {
-        return false;
-    }
-    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
-        if (!std::binary_search(copiados_.begin(), copiados_.end(), rs.RowKey())) {
-            return false;
-        }
-    }
-    return true;
+    traspaso.Terminar();
 }
 
 std::int16_t ProcesarHistorico(bool hoy) {
@@ -288,11 +421,13 @@ std::int16_t ProcesarHistorico(bool hoy) {
     try {
         host = Motor().OpenDatabase(v.RutaBD);
     } catch (...) {
+        RegistrarError(std::current_exception());
         Repintar(ultimoPaso);
         throw;
     }
     std::int16_t resultado = 0;
     try {
+        CompletarTraspaso(host);
         EstadoCorrida corrida;
         for (const PasoHistorico& paso : kPasos) {
             if (paso.numero > ultimoPaso) {
@@ -304,6 +439,7 @@ std::int16_t ProcesarHistorico(bool hoy) {
             Repintar(paso.numero);
         }
     } catch (...) {
+        RegistrarError(std::current_exception());
         resultado = 1;
     }
     Repintar(ultimoPaso);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "archiver/traspaso.h"
 #include "dbaccess/dao.h"
 #include "platform/DateTime.h"
 
@@ -40,10 +41,12 @@ struct EstadoCorrida {
 };
 
 // One step on the open host database, in two halves: Copiar selects the rows
-// and copies each month group into its archive, each group committed there;
-// RegistrarYBorrar writes the run log lines and then, when every copy
-// succeeded, deletes exactly the rows that were copied, in one transaction.
-// Rows the host adds between the two halves stay for the next run.
+// and copies each month group into its archive, each group committed there
+// and announced in the intent file (traspaso.h) before its commit;
+// RegistrarYBorrar writes the run log lines and then deletes from the host
+// exactly the rows whose copy committed, in one transaction, and removes the
+// intent file. Rows the host adds between the two halves, rows whose date
+// cannot be read and rows a failed copy did not reach stay for the next run.
 class PasoEnCurso {
   public:
     PasoEnCurso(dao::Database& host, const PasoHistorico& paso, const platform::DateTime& corte,
@@ -58,22 +61,28 @@ class PasoEnCurso {
         std::int32_t primero;
         std::int32_t ultimo;
     };
+    class Anotador;
 
     bool EsClientes() const { return paso_.columnaFecha.empty(); }
     std::vector<Grupo> FormarGrupos(dao::Recordset& rs);
     void CopiarClientes(dao::Recordset& rs);
-    void BorrarCopiados(dao::Recordset& rs);
-    bool SoloCopiadas(dao::Recordset& rs) const;
 
     dao::Database& host_;
     const PasoHistorico& paso_;
     EstadoCorrida& corrida_;
     std::string consulta_;
-    std::string condicion_;  // the date window, " WHERE ..."
-    std::vector<std::int64_t> copiados_;
-    bool fallo_ = false;
+    Traspaso traspaso_;
+    std::vector<std::int64_t> claves_;    // host key of each row of the result set, by position
+    std::vector<std::int64_t> copiados_;  // keys of the rows committed to an archive
+    std::int32_t ilegibles_ = 0;          // rows left in the host for a date that cannot be read
     bool clientesOmitidos_ = false;
 };
+
+// Finishes what a run killed or stopped before its deletion left: the rows
+// whose copy committed to an archive are deleted from the host (those still
+// there as they were copied), the others stay there; then the intent file
+// goes. Nothing to do without an intent file.
+void CompletarTraspaso(dao::Database& host);
 
 // Runs every step; returns 0 when the run finished, 1 when an error stopped it
 // (the current step's rows then stay in the host). A host database that cannot

@@ -15,6 +15,9 @@
 
 namespace archiver {
 
+// How long a deletion waits for the host's write lock unless told otherwise.
+inline constexpr int kEsperaBloqueoMs = 10000;
+
 struct Var {
     std::string RutaBD;              // host database path (hand-off line 1)
     std::string RutaIni;             // host configuration path (hand-off line 2)
@@ -24,14 +27,15 @@ struct Var {
 
     std::filesystem::path CarpetaPrograma;   // holds "fifo" and "registro.txt"
     const platform::Clock* Reloj = nullptr;  // gives today's date; nullptr: the system clock
+    int EsperaBloqueoMs = kEsperaBloqueoMs;  // how long a deletion waits for the host's write lock
     frmProc Progreso;                        // the progress window
 };
 
 // This thread's variables.
 Var& Variables();
 
-// Puts the run variables back to their start values; the clock and the
-// progress window's view stay as they are.
+// Puts the run variables back to their start values; the clock, the wait
+// for the write lock and the progress window's view stay as they are.
 void ReiniciarVariables();
 
 // The clock the run takes "today" from.

@@ -317,6 +317,46 @@ void Database::Execute(std::string_view sql, const std::vector<Value>& params) {
     }
 }
 
+long Database::DeleteKeys(std::string_view table, std::vector<std::int64_t> keys) {
+    if (!impl_) {
+        throw Error::Of(err::ObjectClosed);
+    }
+    Impl& impl = *impl_;
+    const std::string name = impl.Table(table)->name;
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    impl.AcquireWriteLock();
+    const bool ownTransaction = impl.transactionDepth == 0 && impl.lockHolders == 1;
+    long deleted = 0;
+    try {
+        // Keys written one after another form runs: one statement per run.
+        sqlite::StatementUse q(
+            impl.conn->Cached("DELETE FROM " + QuoteName(name) + " WHERE rowid BETWEEN ? AND ?"));
+        for (std::size_t first = 0; first < keys.size();) {
+            std::size_t last = first;
+            while (last + 1 < keys.size() && keys[last + 1] == keys[last] + 1) {
+                ++last;
+            }
+            q->Reset();
+            q->BindInt64(1, keys[first]);
+            q->BindInt64(2, keys[last]);
+            q->Step();
+            deleted += impl.conn->Changes();
+            first = last + 1;
+        }
+    } catch (...) {
+        if (ownTransaction) {
+            impl.lockHolders = 0;
+            sqlite3_exec(impl.conn->get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        } else {
+            impl.ReleaseWriteLock();
+        }
+        throw;
+    }
+    impl.ReleaseWriteLock();
+    return deleted;
+}
+
 void Database::TableDefCollection::Append(const TableDef& def) {
     if (!db->impl_) {
         throw Error::Of(err::ObjectClosed);

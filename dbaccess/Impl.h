@@ -67,7 +67,7 @@ struct Recordset::Impl {
     std::vector<std::int64_t> keys;
     std::vector<bool> deleted;
     std::size_t openedKeys = 0;  // keys read at open; the rest were added here
-    std::unordered_map<std::int64_t, std::size_t> positionOf;  // built at the first FindFirst
+    std::unordered_map<std::int64_t, std::size_t> positionOf;  // built when first needed
 
     // Snapshot: every row read at open.
     std::vector<std::vector<Value>> rows;
@@ -116,6 +116,7 @@ struct Recordset::Impl {
     void FillCache();
     void Leave();                  // cancels a pending edit before a move or a close
     void Added(std::int64_t key);  // a row saved through this recordset joins at its end
+    void IndexPositions();         // positionOf for every key
     void Release();
     void Close();
 };

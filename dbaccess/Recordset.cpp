@@ -305,6 +305,14 @@ void Recordset::Impl::Added(std::int64_t key) {
     ++live;
 }
 
+void Recordset::Impl::IndexPositions() {
+    positionOf.clear();
+    positionOf.reserve(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        positionOf.emplace(keys[i], i);
+    }
+}
+
 void Recordset::Impl::Close() {
     if (!open) {
         return;
@@ -475,11 +483,7 @@ void Recordset::FindFirst(std::string_view criterion, const std::vector<Value>& 
                                 QuoteName(rs.table->name) + " WHERE (" + t.sql + ")" +
                                 (inKeyOrder ? KeyOrder({}) : std::string());
         if (rs.positionOf.size() != rs.keys.size()) {
-            rs.positionOf.clear();
-            rs.positionOf.reserve(rs.keys.size());
-            for (std::size_t i = 0; i < rs.keys.size(); ++i) {
-                rs.positionOf.emplace(rs.keys[i], i);
-            }
+            rs.IndexPositions();
         }
         sqlite::StatementUse q(rs.db->conn->Cached(sql));
         BindAll(*q, t.params);
@@ -593,6 +597,23 @@ std::int64_t Recordset::RowKey() const {
         throw Error::Of(err::NoCurrentRecord);
     }
     return rs.keys[rs.pos];
+}
+
+bool Recordset::MoveToKey(std::int64_t key) {
+    Impl& rs = Open(impl_);
+    if (!rs.dynaset) {
+        throw Error::Of(err::NotSupported);
+    }
+    rs.Leave();
+    if (rs.positionOf.size() != rs.keys.size()) {
+        rs.IndexPositions();
+    }
+    const auto it = rs.positionOf.find(key);
+    if (it == rs.positionOf.end() || rs.deleted[it->second]) {
+        return false;
+    }
+    rs.GoTo(it->second);
+    return true;
 }
 
 void Recordset::SetCacheSize(long rows) {

@@ -246,6 +246,22 @@ void BindFromValues(Recordset& source, const std::vector<std::size_t>& sourceOf,
 
 }  // namespace
 
+bool RowCopy::Matches() {
+    const Recordset::Impl& to = *target_.impl_;
+    try {
+        for (std::size_t j = 0; j < plan_->sourceOf.size(); ++j) {
+            const Value copied =
+                ConvertForColumn(source_.Get(static_cast<int>(plan_->sourceOf[j])), to.columns[j]);
+            if (ToStorage(copied) != ToStorage(target_.Get(static_cast<int>(j)))) {
+                return false;
+            }
+        }
+    } catch (const Error&) {
+        return false;  // a row gone, or a value the copy would refuse
+    }
+    return true;
+}
+
 void RowCopy::CopyCurrent() {
     Recordset::Impl& to = *target_.impl_;
     to.CheckOpen();

@@ -225,6 +225,9 @@ class Recordset {
     // in every recordset over the table for as long as it exists, so rows
     // met in one recordset can be found again in another.
     std::int64_t RowKey() const;
+    // Makes the row of that key the current row; false, the current row
+    // unchanged, when the recordset holds no row of that key.
+    bool MoveToKey(std::int64_t key);
     // Rows a dynaset reads in one go when it comes to a row it has not read,
     // that row and the ones after it (0, the default: each row is read when
     // it is visited). Rows read ahead show the values they had when they
@@ -268,6 +271,9 @@ class RowCopy {
 
     // Adds the source's current row to the target.
     void CopyCurrent();
+    // True when the target's current row holds exactly what copying the
+    // source's current row would store; false also when that copy would fail.
+    bool Matches();
 
     struct Plan;
 
@@ -348,6 +354,10 @@ class Database {
     // bound in order: text from outside the program never goes into SQL.
     Recordset OpenRecordset(std::string_view sql, const std::vector<Value>& params = {});
     void Execute(std::string_view sql, const std::vector<Value>& params = {});
+    // Deletes the rows of `table` that have these keys (Recordset::RowKey),
+    // those still there, all or none; returns how many were deleted. Takes
+    // the write lock as Execute does.
+    long DeleteKeys(std::string_view table, std::vector<std::int64_t> keys);
 
     TableDef CreateTableDef(std::string name) { return TableDef(std::move(name)); }
     struct TableDefCollection {

@@ -1,7 +1,7 @@
-// quillora-host import: runs an item-file import from the shell as the host
-// application does through the control: the state is set up as the control's
-// creation sets it, the options are applied, and the file goes to the
-// item-file driver as the import window's dispatcher hands it over.
+// quillora-host import: runs an import from the shell as the host application
+// does through the control: the state is set up as the control's creation
+// sets it, the options are applied, and the file goes through the import
+// window's unattended start to the importer its name selects.
 
 #include "host/Commands.h"
 
@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -19,13 +20,12 @@
 #include <vector>
 
 #include "host/StatusReport.h"
+#include "import_control/frmimportar.h"
 #include "import_engine/VarPublics.h"
 #include "import_engine/VentanaImportacion.h"
 #include "import_engine/fio.h"
-#include "import_engine/importararticulos.h"
 #include "platform/Conversion.h"
 #include "platform/Paths.h"
-#include "platform/Utf8.h"
 #include "ui/MessageLoop.h"
 
 namespace host {
@@ -35,7 +35,10 @@ const std::string_view ImportHelp =
     "         [--idioma N] [--euros] [--numero-decimales N] [--rechazar-precio-cero]\n"
     "         [--activar-log] [--no-mod-wgh] [--fam-vacuno T] [--etiqueta-especial T]\n"
     "         [--activar-x7cod N] [--muestra-mensajes 0|1] [--background] FILE\n"
-    "Imports the item file FILE of the --path-file folder into the host database.\n"
+    "Imports FILE of the --path-file folder into the host database as the control's\n"
+    "unattended import does: the import window's dispatcher hands it to the importer\n"
+    "its name selects (an item file is cut by its layout under --path-jwr).\n"
+    "--path-file \"\" is passed on empty: FICHAS.DAT is then read from the application folder.\n"
     "The last line printed is estado=N, the import's final status; the exit code is N.\n"
     "Ctrl-C asks the import to stop after the current line (status 1).\n"
     "Any other status than 0 is first explained on standard error: what it means,\n"
@@ -154,6 +157,8 @@ Pedido LeerArgumentos(const Arguments& args) {
     }
     if (!fichero)
         throw UsageError("no FILE given");
+    if (fichero->empty())
+        throw UsageError("FILE must not be empty");
     for (std::string_view requerida : {"--path-base", "--path-jwr", "--path-file"}) {
         bool dada = false;
         for (const auto& [opcion, valor] : pedido.opciones)
@@ -165,50 +170,39 @@ Pedido LeerArgumentos(const Arguments& args) {
     return pedido;
 }
 
-// The import window of a terminal: the line counter and the bar, redrawn on
-// standard error by a timer of the message loop. The result list is only
-// counted, so that memory does not grow with the file.
-class ProgresoTerminal final : public engine::VentanaImportacion {
+// The import window's progress on a terminal: its line counter and bar,
+// redrawn on standard error by a timer of the message loop.
+class ProgresoTerminal {
   public:
     explicit ProgresoTerminal(std::ostream& terminal) : terminal_(terminal) {}
 
-    void ListaLimpiar() override { lineas_ = 0; }
-    void ListaAgregar(const std::string&) override { ++lineas_; }
-    int ListaCantidad() const override { return lineas_; }
-    int ListaIndiceSuperior() const override { return superior_; }
-    void ListaFijarIndiceSuperior(int indice) override { superior_ = indice; }
-    std::string ProgresoTexto() const override { return texto_; }
-    void ProgresoFijarTexto(const std::string& texto) override { texto_ = texto; }
-    bool ProgresoVisible() const override { return visible_; }
-    void ProgresoFijarVisible(bool visible) override { visible_ = visible; }
-    float BarraValor() const override { return barra_; }
-    void BarraFijarValor(float valor) override { barra_ = valor; }
-
-    void Dibujar() {
-        if (!visible_)
+    void Dibujar(const engine::VentanaImportacion& ventana) {
+        if (!ventana.ProgresoVisible())
             return;
-        const auto llenas = static_cast<std::size_t>(barra_ / 100.0F * AnchoBarra);
-        std::string linea = "\r" + texto_ + " [";
+        const float barra = ventana.BarraValor();
+        const auto llenas = static_cast<std::size_t>(barra / 100.0F * AnchoBarra);
+        std::string linea = "\r" + ventana.ProgresoTexto() + " [";
         linea.append(std::min(llenas, AnchoBarra), '#');
         linea.append(AnchoBarra - std::min(llenas, AnchoBarra), ' ');
-        linea += "] " + std::to_string(static_cast<int>(barra_)) + "%\x1b[K";
+        linea += "] " + std::to_string(static_cast<int>(barra)) + "%\x1b[K";
         terminal_ << linea << std::flush;
         dibujado_ = true;
     }
 
-    void Terminar() {
-        Dibujar();
+    // The window the engine writes into, when there is one.
+    void Dibujar() {
+        if (const engine::VentanaImportacion* ventana = engine::Estado().frmimportar)
+            Dibujar(*ventana);
+    }
+
+    void Terminar(const engine::VentanaImportacion& ventana) {
+        Dibujar(ventana);
         if (dibujado_)
             terminal_ << '\n';
     }
 
   private:
     std::ostream& terminal_;
-    int lineas_ = 0;
-    int superior_ = 0;
-    std::string texto_;
-    bool visible_ = false;
-    float barra_ = 0.0F;
     bool dibujado_ = false;
 };
 
@@ -251,13 +245,15 @@ void PrepararEstado(const Pedido& pedido) {
         platform::FileExists(platform::SubPath(platform::ApplicationFolder(), "\\kolvarin.exe"));
 }
 
-// What the dispatcher does for an item file, then the driver.
-void Importar(const std::string& fichero) {
+// The unattended start, as the control's background import runs it: the
+// import window loaded hidden with Fichero set starts its one-shot timer and
+// waits until the timer has run the dispatcher, which hands the file to the
+// importer its name selects. The window comes back when the import is over.
+std::shared_ptr<control::frmimportar> ImportarDesatendido(const std::string& fichero) {
     engine::VarPublics& estado = engine::Estado();
     estado.EstadoImportacion = 4;
-    estado.CancelacionSolicitada = false;
-    estado.Fichero = platform::Trim(fichero);
-    engine::ImportarFicheroArticulos(estado.Fichero);
+    estado.Fichero = fichero;
+    return control::frmimportar::Cargar();
 }
 
 }  // namespace
@@ -265,26 +261,24 @@ void Importar(const std::string& fichero) {
 int RunImport(const Arguments& args, std::ostream& out, std::ostream& err) {
     const Pedido pedido = LeerArgumentos(args);
     PrepararEstado(pedido);
-    engine::VarPublics& estado = engine::Estado();
     const ProcessLogMark log(engine::RutaLogProceso());
     std::optional<ProgresoTerminal> progreso;
     int temporizador = 0;
     if (isatty(STDERR_FILENO) != 0) {
         progreso.emplace(err);
-        estado.frmimportar = &*progreso;
         temporizador = ui::MessageLoop::Current().StartTimer(IntervaloProgresoMs, true,
                                                              [&progreso] { progreso->Dibujar(); });
     }
     {
         Interrupcion interrupcion;
-        Importar(pedido.fichero);
+        const std::shared_ptr<control::frmimportar> ventana = ImportarDesatendido(pedido.fichero);
+        if (progreso) {
+            ui::MessageLoop::Current().StopTimer(temporizador);
+            progreso->Terminar(*ventana);
+        }
+        control::frmimportar::Descargar();
     }
-    if (progreso) {
-        ui::MessageLoop::Current().StopTimer(temporizador);
-        progreso->Terminar();
-        estado.frmimportar = nullptr;
-    }
-    return EndWithStatus(estado.EstadoImportacion, log, out, err);
+    return EndWithStatus(engine::Estado().EstadoImportacion, log, out, err);
 }
 
 }  // namespace host

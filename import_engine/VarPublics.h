@@ -77,6 +77,13 @@ struct VarPublics {
     std::string TextoProgreso;
     bool HayKolvarin = false;
 
+    // Conversion mode of the import window's dispatcher: the folder of the
+    // customer's export (ending with a separator), "ESP" or "STD", and the
+    // number that prefixes the export's name.
+    std::string DirConversion;
+    std::string ModoConversion;
+    std::int16_t PrefijoConversion = 0;
+
     // Mode flags of the item import, set at the start of every item file.
     bool ModoAdicional = false;
     bool ModoBelvento = false;

@@ -63,18 +63,23 @@ fs::path SubPath(const fs::path& base, std::string_view backslashSub) {
     while (head.size() > 1 && head.back() == '/') {
         head.pop_back();
     }
-    std::string tail(backslashSub);
-    for (char& c : tail) {
-        if (c == '\\') {
-            c = '/';
-        }
-    }
+    std::string tail = PathFromText(backslashSub).string();
     const std::size_t first = tail.find_first_not_of('/');
     tail = first == std::string::npos ? std::string() : tail.substr(first);
     if (tail.empty()) {
         return base;
     }
     return fs::path(head == "/" ? head + tail : head + "/" + tail);
+}
+
+fs::path PathFromText(std::string_view text) {
+    std::string path(text);
+    for (char& c : path) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    return fs::path(path);
 }
 
 std::optional<fs::path> FindNoCase(const fs::path& path) {

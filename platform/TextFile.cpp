@@ -180,14 +180,13 @@ int openForAppend(const std::filesystem::path& path) {
     return ::open(ResolveNoCase(path).c_str(), kFlags | O_CREAT, 0666);
 }
 
-}  // namespace
-
-void AppendLine(const std::filesystem::path& path, std::string_view utf8) {
+// Appends the bytes in as few writes as the system allows; with `toDisk`
+// they are on the disk, not only handed to the system, when it returns.
+void AppendBytes(const std::filesystem::path& path, const std::string& bytes, bool toDisk) {
     const int fd = openForAppend(path);
     if (fd < 0) {
         throw FileError(errorNumberOfErrno(errno, FileError::kPathNotFound), path);
     }
-    const std::string bytes = Utf8ToCp1252(utf8) + "\r\n";
     std::size_t written = 0;
     while (written < bytes.size()) {
         const ::ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -201,9 +200,28 @@ void AppendLine(const std::filesystem::path& path, std::string_view utf8) {
         }
         written += static_cast<std::size_t>(n);
     }
+    if (toDisk && ::fdatasync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw FileError(errorNumberOfErrno(error, FileError::kDeviceIoError), path);
+    }
     if (::close(fd) != 0 && errno != EINTR) {
         throw FileError(errorNumberOfErrno(errno, FileError::kDeviceIoError), path);
     }
+}
+
+}  // namespace
+
+void AppendLine(const std::filesystem::path& path, std::string_view utf8) {
+    AppendBytes(path, Utf8ToCp1252(utf8) + "\r\n", false);
+}
+
+void AppendLinesToDisk(const std::filesystem::path& path, const std::vector<std::string>& utf8) {
+    std::string bytes;
+    for (const std::string& line : utf8) {
+        bytes += Utf8ToCp1252(line) + "\r\n";
+    }
+    AppendBytes(path, bytes, true);
 }
 
 }  // namespace platform

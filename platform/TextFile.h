@@ -73,4 +73,9 @@ std::vector<std::string> ReadAllLines(const std::filesystem::path& path);
 // Opens the file for appending (creating it), writes one line and closes it.
 void AppendLine(const std::filesystem::path& path, std::string_view utf8);
 
+// The same for several lines at once, which are on the disk when it returns
+// (not only handed to the system), so that no crash of the machine loses
+// them.
+void AppendLinesToDisk(const std::filesystem::path& path, const std::vector<std::string>& utf8);
+
 }  // namespace platform

@@ -187,6 +187,12 @@ void Form::Hide() {
     }
 }
 
+void Form::Refresh() {
+    if (visible_) {
+        CurrentToolkit().Repaint(*this);
+    }
+}
+
 void Form::SetDefaultButton(const std::string& name) {
     defaultButton_ = name;
 }

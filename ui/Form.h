@@ -115,6 +115,9 @@ class Form {
     // Shows the window and returns when it is hidden again.
     void ShowModal();
     void Hide();
+    // Draws the visible window on the screen at once, as it stands, without
+    // handling a person's input (for runs that process no window messages).
+    void Refresh();
 
     // The button that Enter presses and the one that Esc presses.
     const std::string& DefaultButton() const { return defaultButton_; }

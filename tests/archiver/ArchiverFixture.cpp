@@ -30,6 +30,7 @@ void ArchiverTest::SetUp() {
 void ArchiverTest::TearDown() {
     ui::SetCurrentDialogs(nullptr);
     archiver::Variables().Reloj = nullptr;
+    archiver::Variables().EsperaBloqueoMs = archiver::kEsperaBloqueoMs;
     archiver::ReiniciarVariables();
     ::unsetenv("TREZZOVESK_DIR");
 }

@@ -1,6 +1,11 @@
-// A run killed at any point loses no row: each row is still in the host
-// database or already in an archive. The program runs as a child process and
-// is killed after a range of delays, each run resuming what the last left.
+// A run killed at any moment loses no row and archives none twice: each row
+// of the host is, once every run has ended, either still in the host
+// database or in exactly one archive, once. The program runs as a child
+// process and is killed at chosen or random moments.
+//
+// QUILLORA_KILL_ROWS sets the number of ticket lines of the random-kill test
+// (default 20,000; 200,000 makes a run of a few seconds to kill within), and
+// QUILLORA_KILL_SEED repeats the moments of an earlier run.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <random>
 #include <set>
 #include <thread>
 
@@ -29,12 +35,39 @@ constexpr Tagged kTables[] = {
     {"tickets", "D_FECHA", "NUME"},
 };
 
+long EnvNumber(const char* name, long otherwise) {
+    const char* text = std::getenv(name);
+    return text != nullptr && *text != '\0' ? std::strtol(text, nullptr, 10) : otherwise;
+}
+
 class KillTest : public ArchiverTest {
   protected:
+    // Rows of every table spread over the twelve months of a year, in the
+    // order a host writes them: by date.
+    void Fill(const std::map<std::string, int>& rowsPerTable) {
+        dao::DBEngine engine;
+        dao::Database host = engine.OpenDatabase(hostPath.string());
+        host.BeginTrans();
+        for (const Tagged& t : kTables) {
+            const int rows = rowsPerTable.at(t.table);
+            dao::Recordset rs = host.OpenRecordset(std::string("SELECT * FROM ") + t.table);
+            for (int i = 0; i < rows; ++i) {
+                const std::string tag = std::string(t.table).substr(0, 2) + std::to_string(i);
+                inserted[t.table].insert(tag);
+                const int day = static_cast<int>(static_cast<long long>(i) * 12 * 28 / rows);
+                rs.AddNew();
+                rs.Fields(t.tag) = tag;
+                rs.Fields(t.date) = Date(2023, 1 + day / 28, 1 + day % 28, i % 24, 0, 0);
+                rs.Update();
+            }
+        }
+        host.CommitTrans();
+    }
+
     // Starts the program on the fixture's folder (the fixture has set
     // TREZZOVESK_DIR) and kills it after `delay` unless it ended by then.
     // True when it was killed.
-    bool RunKilledAfter(std::chrono::milliseconds delay) {
+    bool RunKilledAfter(std::chrono::microseconds delay) {
         const char* bin = std::getenv("QUILLORA_TEST_BIN");
         const std::filesystem::path program =
             std::filesystem::path(bin != nullptr ? bin : ".") / "archiver" / "trezzovesk";
@@ -50,6 +83,13 @@ class KillTest : public ArchiverTest {
         }
         EXPECT_EQ(run.ExitCode(), 0);
         return false;
+    }
+
+    std::chrono::microseconds TimedRun() {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(RunKilledAfter(std::chrono::minutes(10)));
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now() - start);
     }
 
     // Tags of every row of the table in the host and in every archive.
@@ -70,51 +110,112 @@ class KillTest : public ArchiverTest {
         return tags;
     }
 
-    void ExpectNoRowLost() {
+    // Every row inserted is still somewhere, and no archive holds one twice
+    // (between a killed run and the next one a row may be both in the host
+    // and in its archive: the next run's start finishes that move).
+    void ExpectNoRowLostNorArchivedTwice() {
+        for (const Tagged& t : kTables) {
+            const std::multiset<std::string> host = [&] {
+                const std::vector<std::string> tags = HostColumn(t.table, t.tag);
+                return std::multiset<std::string>(tags.begin(), tags.end());
+            }();
+            const std::multiset<std::string> tags = Everywhere(t);
+            std::size_t lost = 0;
+            std::size_t twice = 0;
+            for (const std::string& tag : inserted[t.table]) {
+                const std::size_t n = tags.count(tag);
+                lost += n == 0 ? 1 : 0;
+                twice += n - host.count(tag) > 1 ? 1 : 0;
+            }
+            EXPECT_EQ(lost, 0u) << t.table << " lost rows";
+            EXPECT_EQ(twice, 0u) << t.table << " rows archived twice";
+        }
+    }
+
+    // Every row inserted is in exactly one place, and nothing else is.
+    void ExpectEachRowOnce() {
         for (const Tagged& t : kTables) {
             const std::multiset<std::string> tags = Everywhere(t);
-            for (const std::string& tag : inserted[t.table]) {
-                ASSERT_TRUE(tags.count(tag) > 0) << t.table << " lost " << tag;
+            const std::set<std::string>& expected = inserted[t.table];
+            std::size_t lost = 0;
+            std::size_t twice = 0;
+            for (const std::string& tag : expected) {
+                const std::size_t n = tags.count(tag);
+                lost += n == 0 ? 1 : 0;
+                twice += n > 1 ? 1 : 0;
             }
+            EXPECT_EQ(lost, 0u) << t.table << " lost rows";
+            EXPECT_EQ(twice, 0u) << t.table << " rows in more than one place";
+            EXPECT_EQ(tags.size(), expected.size()) << t.table;
         }
     }
 
-    std::map<std::string, std::vector<std::string>> inserted;
+    void ExpectHostEmpty() {
+        for (const Tagged& t : kTables) {
+            EXPECT_TRUE(HostColumn(t.table, t.tag).empty()) << t.table;
+        }
+    }
+
+    std::map<std::string, std::set<std::string>> inserted;
 };
 
-TEST_F(KillTest, NoRowIsLostWhereverTheRunIsKilled) {
-    constexpr int kRowsPerTable = 3000;
-    {
-        dao::DBEngine engine;
-        dao::Database host = engine.OpenDatabase(hostPath.string());
-        host.BeginTrans();
-        for (const Tagged& t : kTables) {
-            dao::Recordset rs = host.OpenRecordset(std::string("SELECT * FROM ") + t.table);
-            for (int i = 0; i < kRowsPerTable; ++i) {
-                const std::string tag = std::string(t.table).substr(0, 2) + std::to_string(i);
-                inserted[t.table].push_back(tag);
-                rs.AddNew();
-                rs.Fields(t.tag) = tag;
-                rs.Fields(t.date) = Date(2021 + i % 3, 1 + i % 12, 1 + i % 28, i % 24, 0, 0);
-                rs.Update();
-            }
-        }
-        host.CommitTrans();
-    }
+// Kill after kill, each run resuming what the last one left.
+TEST_F(KillTest, RunsKilledOneAfterAnotherLoseNoRowAndCopyNoneTwice) {
+    Fill({{"cabecera", 3000}, {"gthora", 3000}, {"tickets", 3000}});
     WriteFifo("procsiosi");
     WriteIni("0", "");
     int kills = 0;
     for (const int ms : {5, 20, 40, 70, 100, 150, 220, 300, 400}) {
         SCOPED_TRACE(ms);
         kills += RunKilledAfter(std::chrono::milliseconds(ms)) ? 1 : 0;
-        ExpectNoRowLost();
+        ExpectNoRowLostNorArchivedTwice();
     }
     EXPECT_GT(kills, 0);
-    RunKilledAfter(std::chrono::seconds(60));
-    ExpectNoRowLost();
-    for (const Tagged& t : kTables) {
-        EXPECT_TRUE(HostColumn(t.table, t.tag).empty()) << t.table;
+    TimedRun();
+    ExpectEachRowOnce();
+    ExpectHostEmpty();
+}
+
+// Twenty kills at random moments of a run over a large host, each followed
+// by a clean run on what the killed one left.
+TEST_F(KillTest, AKilledRunFollowedByACleanOneMovesEveryRowOnce) {
+    const int ticketLines = static_cast<int>(EnvNumber("QUILLORA_KILL_ROWS", 20000));
+    const auto seed =
+        static_cast<unsigned>(EnvNumber("QUILLORA_KILL_SEED", std::random_device{}()));
+    RecordProperty("seed", std::to_string(seed));
+    SCOPED_TRACE("QUILLORA_KILL_SEED=" + std::to_string(seed));
+    Fill({{"cabecera", ticketLines / 7}, {"gthora", 500}, {"tickets", ticketLines}});
+    const std::filesystem::path original = temp / "original.mdb";
+    std::filesystem::copy_file(hostPath, original);
+    WriteFifo("procsiosi");
+    WriteIni("0", "");
+
+    const auto reset = [&] {
+        std::filesystem::remove_all(hostDir);
+        std::filesystem::create_directories(hostDir);
+        std::filesystem::copy_file(original, hostPath);
+        WriteIni("0", "");
+    };
+    reset();
+    const std::chrono::microseconds whole = TimedRun();
+    ExpectHostEmpty();
+    std::mt19937 random(seed);
+    // Moments up to nine tenths of a whole run, so that nearly every one
+    // comes before the run ends even when a later run is quicker.
+    std::uniform_int_distribution<long> moment(0, whole.count() * 9 / 10);
+    int kills = 0;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const std::chrono::microseconds at(moment(random));
+        SCOPED_TRACE("killed after " + std::to_string(at.count()) + " us");
+        reset();
+        kills += RunKilledAfter(at) ? 1 : 0;
+        TimedRun();
+        ExpectEachRowOnce();
+        ExpectHostEmpty();
+        EXPECT_FALSE(std::filesystem::exists(hostDir / "S" / "traspaso.txt"));
     }
+    // A kill only misses when the run ends before its moment comes.
+    EXPECT_GE(kills, 10);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // step and copy failures, through the program's start-up.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -177,8 +178,12 @@ TEST_F(RunTest, CustomersAreNotCopiedWhenNoMonthWasArchived) {
     EXPECT_NE(log[9].find("cliente no copiada"), std::string::npos);
 }
 
-TEST_F(RunTest, FailedCopyKeepsTheWholeStepWhileLaterStepsRun) {
+// A copy that fails on a row keeps the rows before it in the archive; the
+// step deletes from the host exactly the rows that reached an archive, so
+// that the next run copies none of them again. Later steps still run.
+TEST_F(RunTest, FailedCopyLeavesInTheHostTheRowsItDidNotReach) {
     Insert("gthora", {{"HORA", "09"}, {"FECHA", Date(2023, 1, 5)}});
+    Insert("gthora", {{"HORA", "10"}, {"FECHA", Date(2023, 2, 4)}});
     Insert("gthora", {{"HORA", ""}, {"FECHA", Date(2023, 2, 5)}});
     Insert("gthora", {{"HORA", "11"}, {"FECHA", Date(2023, 2, 6)}});
     MakeNarrowArchive("202305");
@@ -187,17 +192,120 @@ TEST_F(RunTest, FailedCopyKeepsTheWholeStepWhileLaterStepsRun) {
     Insert("tickets", {{"NUME", "L3"}, {"DPT", "1"}, {"D_FECHA", Date(2023, 6, 1)}});
     Insert("gtsecs", {{"txt_fam", "S1"}, {"fecha", Date(2023, 7, 1)}});
     Insert("cliente", {{"cod_cli", 1.0}, {"nom_cli", "uno"}});
-    Run();
-    EXPECT_EQ(HostColumn("gthora", "HORA"), (Names{"", "09", "11"}));
-    EXPECT_EQ(Column(Archive("202301"), "gthora", "HORA"), Names{"09"});
-    EXPECT_TRUE(Column(Archive("202302"), "gthora", "HORA").empty());
-    EXPECT_EQ(HostColumn("tickets", "NUME"), (Names{"L1", "L2", "L3"}));
-    EXPECT_EQ(Column(Archive("202304"), "tickets", "NUME"), Names{"L1"});
-    EXPECT_TRUE(Column(Archive("202305"), "tickets", "NUME").empty());
-    EXPECT_EQ(Column(Archive("202306"), "tickets", "NUME"), Names{"L3"});
-    EXPECT_TRUE(HostColumn("gtsecs", "txt_fam").empty());
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        Run();
+        EXPECT_EQ(HostColumn("gthora", "HORA"), (Names{"", "11"}));
+        EXPECT_EQ(Column(Archive("202301"), "gthora", "HORA"), Names{"09"});
+        EXPECT_EQ(Column(Archive("202302"), "gthora", "HORA"), Names{"10"});
+        EXPECT_EQ(HostColumn("tickets", "NUME"), Names{"L2"});
+        EXPECT_EQ(Column(Archive("202304"), "tickets", "NUME"), Names{"L1"});
+        EXPECT_TRUE(Column(Archive("202305"), "tickets", "NUME").empty());
+        EXPECT_EQ(Column(Archive("202306"), "tickets", "NUME"), Names{"L3"});
+        EXPECT_TRUE(HostColumn("gtsecs", "txt_fam").empty());
+        EXPECT_EQ(shown.back(), 10);
+    }
     EXPECT_EQ(Column(Archive("202306"), "cliente", "nom_cli"), Names{"uno"});
-    EXPECT_EQ(shown.back(), 10);
+    EXPECT_FALSE(std::filesystem::exists(hostDir / "S" / "traspaso.txt"));
+}
+
+// Date texts no date column of the original engine could hold: they stay
+// in the host as they are, the rows around them are archived, later steps
+// run, and the run log says how many were left. A second run changes nothing.
+TEST_F(RunTest, RowsWhoseDateCannotBeReadStayInTheHost) {
+    const std::vector<std::pair<std::string, std::string>> unreadable = {
+        {"X1", "2023-01-15 00:00:00x"},
+        {"X2", "2023-02-30 00:00:00"},
+        {"X3", "2023-13-01 00:00:00"}};
+    Insert("tickets", {{"NUME", "G1"}, {"D_FECHA", Date(2023, 1, 10)}});
+    Insert("tickets", {{"NUME", "G2"}, {"D_FECHA", Date(2023, 1, 20)}});
+    Insert("tickets", {{"NUME", "G3"}, {"D_FECHA", Date(2023, 3, 1)}});
+    Insert("gthora", {{"HORA", "09"}, {"FECHA", Date(2023, 1, 5)}});
+    Insert("gthora", {{"HORA", "10"}, {"FECHA", Date(2023, 1, 6)}});
+    Insert("gtsecs", {{"txt_fam", "S1"}, {"fecha", Date(2023, 7, 1)}});
+    {
+        dao::DBEngine engine;
+        dao::Database host = engine.OpenDatabase(hostPath.string());
+        for (const auto& [tag, text] : unreadable) {
+            Insert("tickets", {{"NUME", tag}, {"D_FECHA", Date(2023, 1, 1)}});
+            host.Execute("UPDATE tickets SET D_FECHA = '" + text + "' WHERE NUME = '" + tag + "'");
+        }
+        host.Execute("UPDATE gthora SET FECHA = '2023-01-05 25:00:00' WHERE HORA = '10'");
+    }
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        Run();
+        EXPECT_EQ(HostColumn("tickets", "NUME"), (Names{"X1", "X2", "X3"}));
+        EXPECT_EQ(HostColumn("tickets", "D_FECHA"),
+                  (Names{"2023-01-15 00:00:00x", "2023-02-30 00:00:00", "2023-13-01 00:00:00"}));
+        EXPECT_EQ(Column(Archive("202301"), "tickets", "NUME"), (Names{"G1", "G2"}));
+        EXPECT_EQ(Column(Archive("202303"), "tickets", "NUME"), Names{"G3"});
+        EXPECT_EQ(HostColumn("gthora", "HORA"), Names{"10"});
+        EXPECT_EQ(Column(Archive("202301"), "gthora", "HORA"), Names{"09"});
+        EXPECT_EQ(Column(Archive("202307"), "gtsecs", "txt_fam"), Names{"S1"});
+        const Names log = RunLog();
+        EXPECT_NE(std::find(log.begin(), log.end(),
+                            "tabla tickets: 3 registros con fecha no válida quedan sin archivar"),
+                  log.end());
+        EXPECT_NE(std::find(log.begin(), log.end(),
+                            "tabla gthora: 1 registros con fecha no válida quedan sin archivar"),
+                  log.end());
+        EXPECT_EQ(shown.back(), 10);
+    }
+}
+
+// An error that ends the run early is the run log's last line, with its
+// number and description; the steps before it are done, the later ones not.
+TEST_F(RunTest, AnErrorThatEndsTheRunIsLogged) {
+    Insert("cabecera", {{"NUME", "T1"}, {"D_FECHA", Date(2023, 5, 1)}});
+    Insert("tickets", {{"NUME", "L1"}, {"D_FECHA", Date(2023, 5, 1)}});
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(hostPath.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE gthora", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    Run();
+    EXPECT_TRUE(HostColumn("cabecera", "NUME").empty());
+    EXPECT_EQ(HostColumn("tickets", "NUME"), Names{"L1"});
+    const Names log = RunLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().rfind("Error:3078 --> ", 0), 0u) << log.back();
+    EXPECT_NE(log.back().find("gthora"), std::string::npos) << log.back();
+}
+
+// The host holds its write lock past the deletion's wait: the run says so
+// and stops with the copied rows still in the host; the next run finishes
+// that move first, and no row ends up twice in an archive.
+TEST_F(RunTest, DeletionThatGivesUpOnTheLockIsFinishedByTheNextRun) {
+    Insert("cabecera", {{"NUME", "T1"}, {"D_FECHA", Date(2023, 5, 1)}});
+    Insert("cabecera", {{"NUME", "T2"}, {"D_FECHA", Date(2023, 6, 1)}});
+    Insert("tickets", {{"NUME", "L1"}, {"D_FECHA", Date(2023, 5, 1)}});
+    archiver::Variables().EsperaBloqueoMs = 200;
+    {
+        dao::DBEngine engine;
+        dao::Database other = engine.OpenDatabase(hostPath.string());
+        other.BeginTrans();
+        Run();
+        other.CommitTrans();
+    }
+    const Names log = RunLog();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[1], "número de registros:000002");
+    EXPECT_EQ(log[2],
+              "tabla cabecera: borrado no realizado, la base de datos sigue bloqueada; se completa "
+              "en la próxima ejecución");
+    EXPECT_EQ(log[3].rfind("Error:3260 --> ", 0), 0u) << log[3];
+    EXPECT_EQ(HostColumn("cabecera", "NUME"), (Names{"T1", "T2"}));
+    EXPECT_EQ(HostColumn("tickets", "NUME"), Names{"L1"});
+    EXPECT_TRUE(std::filesystem::exists(hostDir / "S" / "traspaso.txt"));
+
+    Run();
+    EXPECT_TRUE(HostColumn("cabecera", "NUME").empty());
+    EXPECT_TRUE(HostColumn("tickets", "NUME").empty());
+    EXPECT_EQ(Column(Archive("202305"), "cabecera", "NUME"), Names{"T1"});
+    EXPECT_EQ(Column(Archive("202306"), "cabecera", "NUME"), Names{"T2"});
+    EXPECT_EQ(Column(Archive("202305"), "tickets", "NUME"), Names{"L1"});
+    EXPECT_FALSE(std::filesystem::exists(hostDir / "S" / "traspaso.txt"));
+    EXPECT_EQ(RunLog().front().rfind("SELECT * FROM cabecera", 0), 0u);
 }
 
 TEST(ArchiveSteps, ProgressLine) {
@@ -303,6 +411,56 @@ TEST_F(StepTest, DeletionWaitsForTheHostsWriteLock) {
     EXPECT_NO_THROW(step.RegistrarYBorrar());
     writer.join();
     EXPECT_TRUE(HostColumn("tickets", "NUME").empty());
+}
+
+// What a run killed between its copy and its deletion left: the intent
+// file. The next run's start deletes from the host exactly the rows whose
+// copy committed and that are still as they were copied.
+TEST_F(StepTest, ALeftoverMoveIsFinishedBeforeAnythingElse) {
+    Insert("tickets", {{"NUME", "L3"}, {"D_FECHA", Date(2023, 3, 1)}});
+    archiver::PasoEnCurso step(host, *tickets, Date(2024, 3, 10), run);
+    step.Copiar();  // and no deletion: as if killed here
+    const auto intent = hostDir / "S" / "traspaso.txt";
+    ASSERT_TRUE(std::filesystem::exists(intent));
+    // The host changed L2 since: the key no longer names the row archived.
+    {
+        dao::DBEngine engine;
+        engine.OpenDatabase(hostPath.string())
+            .Execute("UPDATE tickets SET NUME = 'nuevo' WHERE NUME = 'L2'");
+    }
+    // A record whose commit never happened (its archive holds nothing of
+    // it), then one cut short by the kill.
+    Insert("tickets", {{"NUME", "L4"}, {"D_FECHA", Date(2023, 4, 1)}});
+    std::int64_t l4 = 0;
+    {
+        dao::Recordset rs = host.OpenRecordset("SELECT * FROM tickets WHERE NUME = 'L4'");
+        l4 = rs.RowKey();
+    }
+    std::string text = testsupport::readBytes(intent);
+    text += "grupo 202304 tickets 0 1\r\nclaves " + std::to_string(l4) + "\r\nfin\r\n";
+    text += "grupo 202305 tickets 0 2\r\nclaves 1";
+    testsupport::writeBytes(intent, text);
+
+    archiver::CompletarTraspaso(host);
+    EXPECT_EQ(HostColumn("tickets", "NUME"), (Names{"L4", "nuevo"}));
+    EXPECT_EQ(Column(Archive("202301"), "tickets", "NUME"), Names{"L1"});
+    EXPECT_EQ(Column(Archive("202302"), "tickets", "NUME"), Names{"L2"});
+    EXPECT_EQ(Column(Archive("202303"), "tickets", "NUME"), Names{"L3"});
+    EXPECT_FALSE(std::filesystem::exists(intent));
+    archiver::CompletarTraspaso(host);  // nothing left to do
+    EXPECT_EQ(HostColumn("tickets", "NUME"), (Names{"L4", "nuevo"}));
+}
+
+// An intent file that is not in the form the program writes stops the run
+// before anything is copied, rather than being taken for nothing pending.
+TEST_F(StepTest, AnIntentFileOfAnotherFormStopsTheRun) {
+    testsupport::writeBytes(hostDir / "S" / "traspaso.txt", "grupo 202301 tickets x 1\r\nfin\r\n");
+    EXPECT_EQ(archiver::ProcesarHistorico(true), 1);
+    EXPECT_EQ(HostColumn("tickets", "NUME"), (Names{"L1", "L2"}));
+    EXPECT_FALSE(std::filesystem::exists(Archive("202301")));
+    const Names log = RunLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].rfind("Error:75 --> ", 0), 0u) << log[0];
 }
 
 }  // namespace

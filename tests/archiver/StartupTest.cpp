@@ -60,6 +60,9 @@ struct Start {
     std::vector<std::string> ini;  // empty: 77 pairs, entry 5 "#FALSE#"
     std::string iniText;           // used instead of `ini` when set
     bool runs;
+    // A start that fails before the run has no run log; a run that fails
+    // to open the host database logs the error that ended it.
+    std::string loggedError = {};
     friend void PrintTo(const Start& s, std::ostream* os) { *os << s.name; }
 };
 
@@ -104,7 +107,13 @@ TEST_P(StartupCases, RunsOrEndsWithTheClosingMessage) {
     } else {
         ExpectMessage(kClosing);
         EXPECT_FALSE(Archived());
-        EXPECT_TRUE(RunLog().empty());
+        const std::vector<std::string> log = RunLog();
+        if (s.loggedError.empty()) {
+            EXPECT_TRUE(log.empty());
+        } else {
+            ASSERT_EQ(log.size(), 1u);
+            EXPECT_EQ(log[0].rfind(s.loggedError, 0), 0u) << log[0];
+        }
     }
 }
 
@@ -152,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
               "\r\n",
               {},
               "",
-              false}),
+              false,
+              "Error:3024 --> Could not find file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, Entry76SetsTheDaysKept) {

@@ -1,5 +1,6 @@
-// A row's key identifies it across recordsets over its table; a dynaset can
-// read rows ahead.
+// A row's key identifies it across recordsets over its table: a dynaset moves
+// to a row by its key and the database deletes rows by their keys; a dynaset
+// can read rows ahead.
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,70 @@ TEST(RowKey, SameRowSameKeyInEveryRecordset) {
         ADD_FAILURE() << "a snapshot has no row keys";
     } catch (const dao::Error& e) {
         EXPECT_EQ(e.number(), dao::err::NotSupported);
+    }
+}
+
+// Names of the rows of t in key order.
+std::vector<std::string> Names(dao::Database& db) {
+    std::vector<std::string> names;
+    dao::Recordset rs = db.OpenRecordset("SELECT * FROM t");
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        names.push_back(rs.Get("name").asText());
+    }
+    return names;
+}
+
+std::map<std::string, std::int64_t> KeysByName(dao::Database& db) {
+    std::map<std::string, std::int64_t> keys;
+    dao::Recordset rs = db.OpenRecordset("SELECT * FROM t");
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        keys[rs.Get("name").asText()] = rs.RowKey();
+    }
+    return keys;
+}
+
+TEST(RowKey, MovesToTheRowOfAKey) {
+    testsupport::TempDir temp;
+    dao::DBEngine engine;
+    dao::Database db = MakeTable(engine, (temp / "m.mdb").string(), {"b", "a", "c"});
+    const auto keys = KeysByName(db);
+    dao::Recordset rs = db.OpenRecordset("SELECT * FROM t ORDER BY name");
+    EXPECT_TRUE(rs.MoveToKey(keys.at("c")));
+    EXPECT_EQ(rs.Get("name").asText(), "c");
+    rs.MovePrevious();
+    EXPECT_EQ(rs.Get("name").asText(), "b");
+    EXPECT_FALSE(rs.MoveToKey(keys.at("c") + 100));
+    EXPECT_EQ(rs.Get("name").asText(), "b");  // where it was
+    EXPECT_TRUE(rs.MoveToKey(keys.at("a")));
+    rs.Delete();
+    EXPECT_FALSE(rs.MoveToKey(keys.at("a")));
+    dao::Recordset filtered = db.OpenRecordset("SELECT * FROM t WHERE name <> 'b'");
+    EXPECT_FALSE(filtered.MoveToKey(keys.at("b")));  // not one of its rows
+}
+
+// Keys of consecutive and scattered rows, a key of no row: the rows that
+// exist go, all at once or none.
+TEST(RowKey, DeletesRowsByTheirKeys) {
+    testsupport::TempDir temp;
+    dao::DBEngine engine;
+    dao::Database db =
+        MakeTable(engine, (temp / "d.mdb").string(), {"r0", "r1", "r2", "r3", "r4", "r5", "r6"});
+    const auto keys = KeysByName(db);
+    const std::vector<std::int64_t> doomed = {keys.at("r5"), keys.at("r1"),      keys.at("r2"),
+                                              keys.at("r3"), keys.at("r6") + 50, keys.at("r1")};
+    db.BeginTrans();
+    EXPECT_EQ(db.DeleteKeys("T", doomed), 4);
+    EXPECT_EQ(Names(db), (std::vector<std::string>{"r0", "r4", "r6"}));
+    db.Rollback();
+    EXPECT_EQ(Names(db).size(), 7u);
+    EXPECT_EQ(db.DeleteKeys("t", doomed), 4);
+    EXPECT_EQ(Names(db), (std::vector<std::string>{"r0", "r4", "r6"}));
+    EXPECT_EQ(db.DeleteKeys("t", doomed), 0);
+    try {
+        db.DeleteKeys("nada", doomed);
+        ADD_FAILURE() << "no such table";
+    } catch (const dao::Error& e) {
+        EXPECT_EQ(e.number(), dao::err::TableNotFound);
     }
 }
 

@@ -138,6 +138,41 @@ TEST_F(RowCopyTest, StoresWhatFieldByFieldAssignmentStores) {
     }
 }
 
+// A target row matches a source row when it holds what the copy of that row
+// stores; a row the copy would refuse matches nothing.
+TEST_F(RowCopyTest, MatchesTellsWhetherATargetRowHoldsTheCopyOfTheSourceRow) {
+    int n = 0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.stored) + " into type " +
+                     std::to_string(static_cast<int>(c.to.type)));
+        const std::string source = "m" + std::to_string(++n);
+        const std::string target = source + "_copy";
+        CreateTable(source, {c.from});
+        CreateTable(target, {c.to});
+        db.Execute("insert into " + source + " (c) values (" + c.stored + ")");
+        {
+            dao::Recordset from = db.OpenRecordset("select * from " + source);
+            dao::Recordset to = db.OpenRecordset("select * from " + target);
+            dao::RowCopy copy(from, to);
+            if (c.error != kOk) {
+                db.Execute("insert into " + target + " (c) values (0)");
+                to.Close();
+                dao::Recordset stored = db.OpenRecordset("select * from " + target);
+                EXPECT_FALSE(dao::RowCopy(from, stored).Matches());
+                continue;
+            }
+            copy.CopyCurrent();
+        }
+        dao::Recordset from = db.OpenRecordset("select * from " + source);
+        dao::Recordset to = db.OpenRecordset("select * from " + target);
+        dao::RowCopy copy(from, to);
+        EXPECT_TRUE(copy.Matches());
+        db.Execute("update " + source + " set c = NULL");
+        from.Move(0);  // read the row again
+        EXPECT_EQ(copy.Matches(), to.Get("c").isNull());
+    }
+}
+
 // Columns are matched by name whatever their order and letter case; a failing
 // row leaves the rows before and after it stored.
 TEST_F(RowCopyTest, MatchesColumnsByNameAndDropsOnlyTheFailingRow) {

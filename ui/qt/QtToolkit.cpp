@@ -1,0 +1,80 @@
+#include "ui/qt/QtToolkit.h"
+
+#include <QApplication>
+#include <QEventLoop>
+
+#include <utility>
+
+#include "ui/Form.h"
+#include "ui/qt/Application.h"
+#include "ui/qt/FormView.h"
+#include "ui/qt/MessagePump.h"
+
+namespace ui::qt {
+
+QtToolkit::QtToolkit(std::string programName) : programName_(std::move(programName)) {}
+
+QtToolkit::~QtToolkit() = default;
+
+bool QtToolkit::drawing() {
+    return ThreadApplication(programName_) != nullptr;
+}
+
+void QtToolkit::FormShown(Form& form) {
+    if (!drawing()) {
+        headless_.FormShown(form);
+        return;
+    }
+    std::unique_ptr<FormView>& view = views_[&form];
+    if (view) {
+        view->Raise();
+        return;
+    }
+    view = std::make_unique<FormView>(form, [this](FormView& gone) { forget(gone); });
+}
+
+void QtToolkit::forget(FormView& view) {
+    for (auto it = views_.begin(); it != views_.end(); ++it) {
+        if (it->second.get() == &view) {
+            views_.erase(it);
+            return;
+        }
+    }
+}
+
+void QtToolkit::RunModal(Form& form) {
+    if (!drawing()) {
+        headless_.RunModal(form);
+        return;
+    }
+    QEventLoop loop;
+    const MessagePump pump([&form] { return !form.Visible(); }, [&loop] { loop.exit(); });
+    loop.exec();
+    RethrowKeptError();
+}
+
+void QtToolkit::ProcessEvents() {
+    if (ThreadHasApplication()) {
+        QCoreApplication::processEvents();
+    }
+    RethrowKeptError();
+}
+
+void QtToolkit::Repaint(Form& form) {
+    if (FormView* view = View(form)) {
+        view->Repaint();
+    }
+    RethrowKeptError();
+}
+
+FormView* QtToolkit::View(const Form& form) const {
+    const auto found = views_.find(&form);
+    return found != views_.end() ? found->second.get() : nullptr;
+}
+
+QWidget* QtToolkit::Window(const Form& form) const {
+    FormView* view = View(form);
+    return view != nullptr ? &view->Window() : nullptr;
+}
+
+}  // namespace ui::qt

@@ -1,0 +1,54 @@
+#pragma once
+
+// The window toolkit on Qt 6 Widgets: every window model shown gets a view
+// (FormView) drawn from its window definition, kept in step with the model
+// and destroyed with it. Modal windows and the wait step run Qt's events
+// together with the thread's ui::MessageLoop. Only the thread that owns the
+// QApplication draws windows; on any other thread the toolkit acts as the
+// headless one.
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "ui/Toolkit.h"
+
+class QWidget;
+
+namespace ui::qt {
+
+class FormView;
+
+class QtToolkit final : public Toolkit {
+  public:
+    // `programName` names the QApplication made when the process has none.
+    explicit QtToolkit(std::string programName);
+    ~QtToolkit() override;
+    QtToolkit(const QtToolkit&) = delete;
+    QtToolkit& operator=(const QtToolkit&) = delete;
+
+    void FormShown(Form& form) override;
+    // Runs a Qt event loop until `form` is hidden, running the thread's
+    // posted callbacks and timers meanwhile. An exception of a handler or a
+    // callback ends the loop and is thrown from here.
+    void RunModal(Form& form) override;
+    // Qt's pending events, without waiting; then an exception that one of
+    // their handlers threw.
+    void ProcessEvents() override;
+    void Repaint(Form& form) override;
+
+    // The view of `form`, the window that draws it; nullptr when it has none
+    // (never shown, or shown where Qt does not draw).
+    FormView* View(const Form& form) const;
+    QWidget* Window(const Form& form) const;
+
+  private:
+    bool drawing();
+    void forget(FormView& view);
+
+    std::string programName_;
+    HeadlessToolkit headless_;
+    std::map<const Form*, std::unique_ptr<FormView>> views_;
+};
+
+}  // namespace ui::qt

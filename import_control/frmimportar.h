@@ -63,9 +63,15 @@ class frmimportar final : public engine::VentanaImportacion,
     // --- Public members -----------------------------------------------
     // Cancel: asks a running import to stop, status 2, unloads the window.
     void cmdcancelar_Click();
+    // The beef-record importer (fichas.dat), as its button runs it. Does
+    // nothing on an unloaded window.
+    void CmdFichas_Click();
     // The dispatcher: trigger files, then the importer of the file named in
     // txtfichero. Does nothing on an unloaded window.
     void cmdimportar_Click();
+    // The price-range importer (tramos.dat); it has no button. Does nothing on
+    // an unloaded window.
+    void CmdTramos_Click();
     // Turns the customer's export (a full path) into "\fart.dat" in the
     // application folder; in mode "ESP" the item and key tables are emptied
     // once the export is converted. Failures are thrown.

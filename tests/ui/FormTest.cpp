@@ -101,6 +101,18 @@ TEST_F(FormFixture, ListsKeepTheirSelectionInsideTheirRows) {
     EXPECT_EQ(form.Control("lista").selected, -1);
 }
 
+TEST_F(FormFixture, OnlyReplacingAListAsAWholeCountsAsANewGeneration) {
+    const unsigned items = form.Control("cmb").itemsGeneration;
+    form.AddItem("cmb", "tres");
+    form.SetItems("cmb", {"uno", "dos", "tres"});  // the same entries
+    EXPECT_EQ(form.Control("cmb").itemsGeneration, items);
+    form.SetItems("cmb", {"uno", "dos", "cuatro"});
+    EXPECT_EQ(form.Control("cmb").itemsGeneration, items + 1);
+    form.SetRows("lista", {{"a"}});
+    form.SetRows("lista", {{"a"}});
+    EXPECT_EQ(form.Control("lista").rowsGeneration, 1u);
+}
+
 TEST(FormLifetime, ObserversAreToldOfTheFormsEndAndMayLeaveWhileTold) {
     Recorder survivor;
     struct Leaver : ui::FormObserver {

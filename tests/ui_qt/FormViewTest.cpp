@@ -127,7 +127,15 @@ TEST_F(ViewTest, EveryChangeTheModelAnnouncesIsRedrawn) {
     EXPECT_EQ(widget<QProgressBar>("barra")->value(), 4);
     EXPECT_EQ(view->Window().windowTitle(), "Importación");
 
-    // A list replaced, not grown, is drawn anew.
+    // A list that grew keeps the entries drawn before; one replaced, even by
+    // as many entries, is drawn anew.
+    const QListWidgetItem* first = list->item(0);
+    form.AddItem("Lista", "d");
+    EXPECT_EQ(list->item(0), first);
+    EXPECT_EQ(list->item(3)->text(), "d");
+    form.SetItems("Lista", {"w", "x", "y", "z"});
+    ASSERT_EQ(list->count(), 4);
+    EXPECT_EQ(list->item(0)->text(), "w");
     form.SetItems("Lista", {"z"});
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->text(), "z");

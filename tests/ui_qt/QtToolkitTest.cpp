@@ -5,6 +5,8 @@
 #include "ui/qt/QtToolkit.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdlib>
@@ -64,6 +66,22 @@ TEST_F(QtTest, WaitStepStillRunsPostedCallbacksAndTimers) {
     ui::MessageLoop::Current().StartTimer(0, false, [&] { trace += "timer"; });
     engine::Esperar();
     EXPECT_EQ(trace, "posted timer");
+}
+
+TEST_F(QtTest, AnyQtEventLoopRunsTheThreadsTimersOnceWindowsAreDrawn) {
+    CancelWindow window;
+    window.form.Show();
+    // The host's own event loop, idle: a window's timer still fires in it.
+    QEventLoop hostLoop;
+    bool fired = false;
+    ui::MessageLoop::Current().StartTimer(10, false, [&] {
+        fired = true;
+        hostLoop.exit();
+    });
+    QTimer::singleShot(10000, &hostLoop,
+                       [&hostLoop] { hostLoop.exit(); });  // in case it never does
+    hostLoop.exec();
+    EXPECT_TRUE(fired);
 }
 
 TEST_F(QtTest, ModalWindowRunsUntilHiddenWithTheMessageLoopRunning) {

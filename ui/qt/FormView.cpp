@@ -76,22 +76,20 @@ QStringList QList(const std::vector<std::string>& texts) {
     return list;
 }
 
-// Brings what a widget shows of a list (`drawn`) to what the model holds: a
-// list that only grew gets its new entries added, any other change redraws
-// the whole list.
+// Brings what a widget shows of a list to what the model holds: a list that
+// only grew since it was drawn (entries added, none replaced) gets its new
+// entries added, any other list is drawn anew.
 template <typename T, typename Clear, typename Add>
-void SyncEntries(std::vector<T>& drawn, const std::vector<T>& wanted, Clear clear, Add add) {
-    const bool grew =
-        wanted.size() >= drawn.size() && std::equal(drawn.begin(), drawn.end(), wanted.begin());
-    if (!grew) {
+void SyncEntries(Drawn::Entries& drawn, unsigned generation, const std::vector<T>& wanted,
+                 Clear clear, Add add) {
+    if (drawn.generation != generation || drawn.count > wanted.size()) {
         clear();
-        drawn.clear();
+        drawn = {generation, 0};
     }
-    for (std::size_t i = drawn.size(); i < wanted.size(); ++i) {
+    for (std::size_t i = drawn.count; i < wanted.size(); ++i) {
         add(wanted[i]);
     }
-    drawn.insert(drawn.end(), wanted.begin() + static_cast<std::ptrdiff_t>(drawn.size()),
-                 wanted.end());
+    drawn.count = wanted.size();
 }
 
 // --- Drawing, one function per class of widget ---------------------------
@@ -130,7 +128,7 @@ void DrawPlainText(QWidget* widget, const ControlState& state, Drawn&) {
 void DrawCombo(QWidget* widget, const ControlState& state, Drawn& drawn) {
     auto* combo = static_cast<QComboBox*>(widget);
     SyncEntries(
-        drawn.items, state.items, [combo] { combo->clear(); },
+        drawn.items, state.itemsGeneration, state.items, [combo] { combo->clear(); },
         [combo](const std::string& item) { combo->addItem(Q(item)); });
     if (combo->isEditable()) {
         combo->setCurrentIndex(state.selected);
@@ -146,7 +144,7 @@ void DrawCombo(QWidget* widget, const ControlState& state, Drawn& drawn) {
 void DrawList(QWidget* widget, const ControlState& state, Drawn& drawn) {
     auto* list = static_cast<QListWidget*>(widget);
     SyncEntries(
-        drawn.items, state.items,
+        drawn.items, state.itemsGeneration, state.items,
         [list, &drawn] {
             list->clear();
             drawn.topIndex = -1;
@@ -166,13 +164,15 @@ void DrawList(QWidget* widget, const ControlState& state, Drawn& drawn) {
 
 void DrawTree(QWidget* widget, const ControlState& state, Drawn& drawn) {
     auto* tree = static_cast<QTreeWidget*>(widget);
-    if (drawn.columns != state.columns) {
-        tree->setColumnCount(std::max<int>(1, static_cast<int>(state.columns.size())));
+    // Without columns of the model the widget keeps the header it was made with.
+    if (drawn.columns != state.columns && !state.columns.empty()) {
+        tree->setColumnCount(static_cast<int>(state.columns.size()));
         tree->setHeaderLabels(QList(state.columns));
-        drawn.columns = state.columns;
+        tree->setHeaderHidden(false);
     }
+    drawn.columns = state.columns;
     SyncEntries(
-        drawn.rows, state.rows,
+        drawn.rows, state.rowsGeneration, state.rows,
         [tree, &drawn] {
             tree->clear();
             drawn.topIndex = -1;
@@ -195,7 +195,10 @@ void DrawTree(QWidget* widget, const ControlState& state, Drawn& drawn) {
 void DrawLabel(QWidget* widget, const ControlState& state, Drawn&) {
     auto* label = static_cast<QLabel*>(widget);
     if (state.kind == ControlKind::Picture) {
-        label->setPixmap(state.text.empty() ? QPixmap() : QPixmap(Q(state.text)));
+        // A picture names its image file; without one it shows what it was made with.
+        if (!state.text.empty()) {
+            label->setPixmap(QPixmap(Q(state.text)));
+        }
     } else {
         label->setText(Q(state.text));
     }
@@ -302,6 +305,7 @@ QWidget* MakeCombo() {
 QWidget* MakeTree() {
     auto* tree = new QTreeWidget;
     tree->setRootIsDecorated(false);
+    tree->setHeaderHidden(true);  // until the model gives it columns
     return tree;
 }
 
@@ -460,6 +464,14 @@ void FormView::build() {
 void FormView::bind(const std::string& name, QWidget* widget) {
     if (auto* label = qobject_cast<QLabel*>(widget)) {
         label->setTextFormat(Qt::PlainText);  // a model's text is never markup
+    }
+    // Entries are the model's: none stay from the definition.
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        combo->clear();
+    } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
+        list->clear();
+    } else if (auto* tree = qobject_cast<QTreeWidget*>(widget)) {
+        tree->clear();
     }
     const WidgetClass& widgetClass = ClassOf(widget);
     widgetClass.wire(*this, name, widget, alive_);

@@ -59,12 +59,16 @@ class FormView final : public FormObserver {
     void WindowChanged() override;
     void FormDestroyed() override;
 
-    // What a widget shows of a list, kept to draw only what changed (a
-    // list that only grew gets its new entries added). No rule reads it.
+    // What a widget shows of a list, kept to draw only what changed: a list
+    // that only grew gets its new entries added. No rule reads it.
     struct Drawn {
-        std::vector<std::string> items;
+        struct Entries {
+            unsigned generation = ~0u;  // none drawn yet
+            std::size_t count = 0;
+        };
+        Entries items;
+        Entries rows;
         std::vector<std::string> columns;
-        std::vector<std::vector<std::string>> rows;
         int topIndex = -1;
     };
 

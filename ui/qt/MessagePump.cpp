@@ -41,6 +41,8 @@ MessagePump::MessagePump(std::function<bool()> done, std::function<void()> stop)
     timer_.start(0);
 }
 
+MessagePump::MessagePump() : MessagePump([] { return false; }, nullptr) {}
+
 void MessagePump::tick() {
     MessageLoop& loop = MessageLoop::Current();
     try {
@@ -48,7 +50,7 @@ void MessagePump::tick() {
     } catch (...) {
         KeepError();
     }
-    if (ErrorKept() || done_()) {
+    if (stop_ && (ErrorKept() || done_())) {
         stop_();
         return;
     }

@@ -20,10 +20,13 @@ void RethrowKeptError();
 // Runs the thread's ui::MessageLoop (posted callbacks and timers) while a Qt
 // event loop runs: whenever something is posted or a timer is due, and at
 // least every few milliseconds. `stop` is called, once, as soon as `done`
-// holds or an exception was kept; it must end the Qt event loop.
+// holds or an exception was kept; it must end the Qt event loop. A pump
+// without `stop` runs for as long as it lives.
 class MessagePump {
   public:
     MessagePump(std::function<bool()> done, std::function<void()> stop);
+    // The pump of whatever event loop runs: the host's own, a box's, a wait step's.
+    MessagePump();
     MessagePump(const MessagePump&) = delete;
     MessagePump& operator=(const MessagePump&) = delete;
 

@@ -17,7 +17,17 @@ QtToolkit::QtToolkit(std::string programName) : programName_(std::move(programNa
 QtToolkit::~QtToolkit() = default;
 
 bool QtToolkit::drawing() {
-    return ThreadApplication(programName_) != nullptr;
+    if (ThreadApplication(programName_) == nullptr) {
+        return false;
+    }
+    pumpWhileIdle();
+    return true;
+}
+
+void QtToolkit::pumpWhileIdle() {
+    if (!idle_) {
+        idle_ = std::make_unique<MessagePump>();
+    }
 }
 
 void QtToolkit::FormShown(Form& form) {
@@ -55,6 +65,7 @@ void QtToolkit::RunModal(Form& form) {
 
 void QtToolkit::ProcessEvents() {
     if (ThreadHasApplication()) {
+        pumpWhileIdle();
         QCoreApplication::processEvents();
     }
     RethrowKeptError();

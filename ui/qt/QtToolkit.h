@@ -2,10 +2,11 @@
 
 // The window toolkit on Qt 6 Widgets: every window model shown gets a view
 // (FormView) drawn from its window definition, kept in step with the model
-// and destroyed with it. Modal windows and the wait step run Qt's events
-// together with the thread's ui::MessageLoop. Only the thread that owns the
-// QApplication draws windows; on any other thread the toolkit acts as the
-// headless one.
+// and destroyed with it. Once it draws, whatever Qt event loop runs (the
+// host's own, a modal window's, a box's, the wait step's) also runs the
+// thread's ui::MessageLoop, so that posted callbacks and timers work as
+// they do headless. Only the thread that owns the QApplication draws
+// windows; on any other thread the toolkit acts as the headless one.
 
 #include <map>
 #include <memory>
@@ -18,6 +19,7 @@ class QWidget;
 namespace ui::qt {
 
 class FormView;
+class MessagePump;
 
 class QtToolkit final : public Toolkit {
   public:
@@ -44,11 +46,13 @@ class QtToolkit final : public Toolkit {
 
   private:
     bool drawing();
+    void pumpWhileIdle();
     void forget(FormView& view);
 
     std::string programName_;
     HeadlessToolkit headless_;
     std::map<const Form*, std::unique_ptr<FormView>> views_;
+    std::unique_ptr<MessagePump> idle_;
 };
 
 }  // namespace ui::qt

@@ -13,11 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -25,10 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
-
-#include "host/HostSchema.h"
-#include "import_control/FormularioImportar.h"
+#include "bench/BancoLateral.h"
 #include "import_control/ImportadorFichas.h"
 #include "import_control/ImportadorTaras.h"
 #include "import_control/ImportadorTramos.h"
@@ -36,20 +29,13 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-bool Pequeno() {
-    const char* valor = std::getenv("QUILLORA_BENCH_SMALL");
-    return valor != nullptr && *valor != '\0' && std::strcmp(valor, "0") != 0;
-}
+using banco::Pequeno;
+using banco::Segundos;
+using banco::Sql;
 
 const int Lineas = Pequeno() ? 200 : 10000;
 const int FilasPequena = 1000;
 const int FilasGrande = Pequeno() ? 5000 : 100000;
-
-double Segundos(std::chrono::steady_clock::duration d) {
-    return std::chrono::duration<double>(d).count();
-}
 
 class Sentencia {
   public:
@@ -81,15 +67,6 @@ class Sentencia {
 };
 
 using Sentencias = std::vector<std::unique_ptr<Sentencia>>;
-
-void Sql(sqlite3* db, const std::string& sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string texto = error != nullptr ? error : "?";
-        sqlite3_free(error);
-        throw std::runtime_error(sql + ": " + texto);
-    }
-}
 
 // One importer: how its table is filled, its input file's lines, and the raw
 // SQLite work of one line.
@@ -250,67 +227,39 @@ const Importador Importadores[] = {
      CrudoFichas},
 };
 
-// Folders, a host database filled for one importer, its input file and, for
-// the price ranges, its layout.
+// An importer's folders, a host database filled for it, its input file and,
+// for the price ranges, its layout.
 class Banco {
   public:
-    Banco(const Importador& importador, int filas) : importador_(importador), filas_(filas) {
-        raiz_ = fs::temp_directory_path() /
-                ("bench_laterales_" + std::to_string(::getpid()) + "_" + importador.nombre);
-        fs::remove_all(raiz_);
-        for (const char* sub : {"app/etc", "jwr", "ficheros"}) {
-            fs::create_directories(raiz_ / sub);
-        }
-        ::setenv("QUILLORA_APP_DIR", (raiz_ / "app").c_str(), 1);
-        const std::string base = (raiz_ / "host.mdb").string();
-        host::CreateHostDatabase(base);
-        if (sqlite3_open(base.c_str(), &crudo_) != SQLITE_OK) {
-            throw std::runtime_error("cannot open " + base);
+    Banco(const Importador& importador, int filas)
+        : importador_(importador),
+          filas_(filas),
+          carpetas_(std::string("laterales_") + importador.nombre, {"etc"}) {
+        if (sqlite3_open(carpetas_.Base().c_str(), &crudo_) != SQLITE_OK) {
+            throw std::runtime_error("cannot open " + carpetas_.Base());
         }
         Sql(crudo_, "PRAGMA synchronous=NORMAL");
         importador.llenar(crudo_, filas);
         for (const char* sql : importador.sql) {
             sentencias_.push_back(std::make_unique<Sentencia>(crudo_, sql));
         }
-        std::ofstream(raiz_ / "app" / "etc" / "tramos.dat.fia", std::ios::binary)
+        std::ofstream(carpetas_.Aplicacion() / "etc" / "tramos.dat.fia", std::ios::binary)
             << "1\r\n\"COD\",\"c\",1,6,0\r\n\"WGH\",\"w\",7,7,0\r\n\"TRM1\",\"t\",8,13,0\r\n"
                "\"PRC1\",\"p\",14,19,0\r\n\"TRM2\",\"t\",20,25,0\r\n\"PRC2\",\"p\",26,31,0\r\n";
-        std::ofstream entrada(raiz_ / "ficheros" / importador.fichero, std::ios::binary);
-        for (int i = 0; i < Lineas; ++i) {
-            entrada << importador.linea(i, filas) << "\r\n";
-        }
-
-        engine::VarPublics& e = engine::Estado();
-        engine::InicializarEstadoControl(e, raiz_ / "app");
-        e.PathBase = base;
-        e.PathJWR = (raiz_ / "jwr").string();
-        e.PathFile = (raiz_ / "ficheros").string();
-        e.MuestraMensajes = false;
-        e.NumeroDecimales = 2;
+        carpetas_.Entrada(importador.fichero, Lineas,
+                          [&](int i) { return importador.linea(i, filas); });
+        engine::Estado().NumeroDecimales = 2;
     }
 
     ~Banco() {
         sentencias_.clear();
         sqlite3_close(crudo_);
-        std::error_code ignorado;
-        fs::remove_all(raiz_, ignorado);
     }
     Banco(const Banco&) = delete;
     Banco& operator=(const Banco&) = delete;
 
     // One run of the importer over the file; its time.
-    double Importar() const {
-        const auto ventana = control::CrearFormularioImportar();
-        fs::remove(raiz_ / "jwr" / "logsarnow.txt");
-        const auto inicio = std::chrono::steady_clock::now();
-        importador_.importar(*ventana);
-        const auto fin = std::chrono::steady_clock::now();
-        if (engine::Estado().EstadoImportacion != 0) {
-            throw std::runtime_error(std::string(importador_.nombre) + ": status " +
-                                     std::to_string(engine::Estado().EstadoImportacion));
-        }
-        return Segundos(fin - inicio);
-    }
+    double Importar() const { return carpetas_.Importar(importador_.nombre, importador_.importar); }
 
     // The raw work of every line of the file; its time.
     double Crudo() const {
@@ -324,7 +273,7 @@ class Banco {
   private:
     const Importador& importador_;
     int filas_;
-    fs::path raiz_;
+    banco::CarpetasImportador carpetas_;
     sqlite3* crudo_ = nullptr;
     Sentencias sentencias_;
 };
@@ -351,18 +300,7 @@ void BM_Importador(benchmark::State& state, const Importador& importador, int fi
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (const Importador& importador : Importadores) {
-        for (const int filas : {FilasPequena, FilasGrande}) {
-            benchmark::RegisterBenchmark(
-                (std::string("BM_") + importador.nombre + "/" + std::to_string(filas)).c_str(),
-                [&importador, filas](benchmark::State& state) {
-                    BM_Importador(state, importador, filas);
-                })
-                ->Iterations(1)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
-        }
-    }
+    banco::RegistrarImportadores(Importadores, {FilasPequena, FilasGrande}, BM_Importador);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     std::printf("%d lines per file; us per line, importer / raw SQLite with a commit per row\n",

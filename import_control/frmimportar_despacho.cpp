@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "import_control/FormularioImportar.h"
+#include "import_control/ImportadorClientes.h"
+#include "import_control/ImportadorFamilias.h"
 #include "import_control/ImportadorFichas.h"
 #include "import_control/ImportadorTaras.h"
 #include "import_control/ImportadorTramos.h"
+#include "import_control/ImportadorVendedores.h"
 #include "import_control/frmimportar.h"
 #include "import_engine/VarPublics.h"
 #include "import_engine/fio.h"
@@ -59,7 +62,10 @@ const std::vector<ImportadorLateral>& ImportadoresLaterales() {
     static const std::vector<ImportadorLateral> tabla{
         {"TARAS.DAT", "TARAS.DAT", kCmdTaras, CmdTaras_Click},
         {"FICHAS.DAT", "FICHAS.DAT", kCmdFichas, CmdFichas_Click},
+        {"CLIENTES.DAT", "Clientes.DAT", kCmdClientes, CmdClientes_Click},
         {"TRAMOS.DAT", "Tramos.DAT", nullptr, CmdTramos_Click},
+        {"FAMPOS.DAT", "FAMPOS.DAT", kCmdFamilias, CmdFamilias_Click},
+        {"VENPOS.DAT", "VENPOS.DAT", kCmdVend, CmdVend_Click},
     };
     return tabla;
 }

@@ -41,6 +41,13 @@ std::optional<fs::path> matchInFolder(const fs::path& folder, const fs::path& na
     return folder / *best;
 }
 
+// True when no other name equals `name` letter case aside (it holds no letter
+// that has another case), so that only the name itself can match it.
+bool withoutCase(const fs::path& name) {
+    const std::string text = name.string();
+    return UpperCase(text) == LowerCase(text);
+}
+
 int errorNumberOf(const std::error_code& ec, int whenMissing) {
     if (ec == std::errc::no_such_file_or_directory) {
         return whenMissing;
@@ -98,6 +105,9 @@ std::optional<fs::path> FindNoCase(const fs::path& path) {
         if (part == "." || part == ".." || existsNoThrow(exact)) {
             current = exact;
             continue;
+        }
+        if (withoutCase(part)) {
+            return std::nullopt;  // the folder need not be read: nothing else can match
         }
         const auto match = matchInFolder(current, part);
         if (!match) {

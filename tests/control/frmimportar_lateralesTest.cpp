@@ -1,5 +1,5 @@
-// The import window's dispatch to its tare, beef-record and price-range
-// importers, and the beef-record and tare buttons.
+// The import window's dispatch to its side-file importers, and their
+// buttons.
 
 #include <gtest/gtest.h>
 
@@ -90,6 +90,51 @@ TEST_F(DespachoLateral, TheWindowsPublicImportersRunOnALoadedWindowOnly) {
     ventana->CmdFichas_Click();
     EXPECT_EQ(estado.EstadoImportacion, 2);
     EXPECT_EQ(Filas("select * from fichavacuno"), 0);
+}
+
+TEST_F(DespachoLateral, CustomerFamilyAndSellerFilesGoToTheirImportersByNameAndByButton) {
+    estado.ActivarLog = true;
+    estado.Idioma = 0;
+    Entrada("clientes.dat", {"00042Ana"});
+    Entrada("fampos.dat", {"01007Pan"});
+    Entrada("venpos.dat", {"010012Eva"});
+    struct Caso {
+        std::string texto;  // typed into the file box; empty: the button is pressed
+        const char* boton;
+        std::string importado;  // the row the importer writes
+        std::string log;
+    };
+    const std::string cliente = "select * from cliente where cod_cli=42";
+    const std::string familia = "select * from fam_code where codi_Fam=7";
+    const std::string vendedor = "select * from vendedor where ident_vend=12";
+    const std::vector<Caso> casos{
+        {" clientes.dat ", nullptr, cliente, "Importando Fichero : Clientes.DAT"},
+        {"FamPos.dat", nullptr, familia, "Importando Fichero : FAMPOS.DAT"},
+        {"venpos.DAT", nullptr, vendedor, "Importando Fichero : VENPOS.DAT"},
+        {"", control::kCmdClientes, cliente, ""},
+        {"", control::kCmdFamilias, familia, ""},
+        {"", control::kCmdVend, vendedor, ""},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.texto + (caso.boton != nullptr ? caso.boton : ""));
+        dao::Database db = engine::Estado().Motor().OpenDatabase(base.string());
+        for (const char* tabla : {"cliente", "fam_code", "vendedor"})
+            db.Execute(std::string("delete from ") + tabla);
+        db.Close();
+        fs::remove(jwr / "logsarnow.txt");
+        const auto ventana = Interactiva();
+        if (caso.boton != nullptr) {
+            ventana->Formulario().Click(caso.boton);
+        } else {
+            ventana->Formulario().Edit(control::kTxtFichero, caso.texto);
+            ventana->cmdimportar_Click();
+            EXPECT_TRUE(EnLog(caso.log)) << Log();
+        }
+        EXPECT_EQ(estado.EstadoImportacion, 0);
+        EXPECT_EQ(Filas(caso.importado), 1);
+        EXPECT_TRUE(ventana->Formulario().Control(control::kCmdVend).enabled);
+        frmimportar::Descargar();
+    }
 }
 
 }  // namespace

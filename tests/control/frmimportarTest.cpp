@@ -126,8 +126,8 @@ TEST_F(frmimportarTest, CancelDuringAnItemImportLeavesTheDriversOneAndUnloadsThe
 
 TEST_F(frmimportarTest, CancelOrTheCloseBoxOnAnIdleWindowLeavesTwo) {
     estado.ActivarLog = true;
-    for (const auto cerrar : {+[](ui::Form& f) { f.PressEscape(); },
-                              +[](ui::Form& f) { f.RequestClose(); }}) {
+    for (const auto cerrar :
+         {+[](ui::Form& f) { f.PressEscape(); }, +[](ui::Form& f) { f.RequestClose(); }}) {
         fs::remove(jwr / "logsarnow.txt");
         estado.EstadoImportacion = 4;
         estado.CancelacionSolicitada = false;

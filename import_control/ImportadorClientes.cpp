@@ -113,14 +113,15 @@ const EleccionesImportador& Elecciones() {
 
 // Looks the customer up in the row set over the whole table: moved to its
 // last row first, then searched from the first one, both only while the row
-// set is not at its end. True when the search found a row.
+// set holds rows. True when the search found a row. A row set over a table
+// that was empty when it opened stays at its end when rows are added through
+// it, so whether to search goes by its rows, not its position: a code met
+// twice in one file then finds the row added for the first.
 bool Buscar(dao::Recordset& rs, const Cliente& cliente) {
-    if (!rs.IsEOF()) {
-        rs.MoveLast();
-    }
-    if (rs.IsEOF()) {
+    if (rs.RecordCount() == 0) {
         return false;
     }
+    rs.MoveLast();
     rs.FindFirst("cod_cli = ?", {CodigoDeBusqueda(cliente.textoCodigo)});
     return !rs.NoMatch();
 }

@@ -39,13 +39,14 @@ const EleccionesImportador& Elecciones() {
 }
 
 // Moves to the last row, then searches from the first one for the section and
-// family, both only while the row set is not at its end. Found: the row is put
-// into edit; otherwise a new row is started, posicion 0 without FamPlu.
+// family, both only while the row set holds rows. Found: the row is put into
+// edit; otherwise a new row is started, posicion 0 without FamPlu. A row set
+// over a table that was empty when it opened stays at its end when rows are
+// added through it, so whether to search goes by its rows, not its position:
+// a family met twice in one file then finds the row added for the first.
 void EditarOAgregar(dao::Recordset& rs, const Familia& familia, bool famPlu) {
-    if (!rs.IsEOF()) {
+    if (rs.RecordCount() > 0) {
         rs.MoveLast();
-    }
-    if (!rs.IsEOF()) {
         rs.FindFirst("codi_ident = ? and codi_fam = ?", {familia.seccion, familia.familia});
         if (!rs.NoMatch()) {
             engine::EditarRegistro(rs);

@@ -154,11 +154,11 @@ void frmimportar::ConectarAcciones() {
             }
         });
     }
-    // The close box unloads the window, as Cancel does without its flag and
-    // status.
+    // The close box is Cancel: a window closed before anything was imported
+    // must not leave the status at 4, which a host polls until it changes.
     ventana_->On(ui::UserAction::Close, "", [debil] {
         if (const std::shared_ptr<frmimportar> ventana = debil.lock()) {
-            ventana->DescargarEsta();
+            ventana->cmdcancelar_Click();
         }
     });
     ConectarImportadores();

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "import_control/FormularioImportar.h"
@@ -97,10 +98,18 @@ std::vector<std::string> PrimerasLineas(const fs::path& fichero, std::size_t cua
     return lineas;
 }
 
+// True when both name the same existing file.
+bool MismoFichero(const fs::path& a, const fs::path& b) {
+    std::error_code error;
+    return fs::equivalent(platform::ResolveNoCase(a), platform::ResolveNoCase(b), error);
+}
+
 // The merge step: the "vkro.asc" of every folder listed in "\vkro.txt" (each
 // line's trimmed text without its first two characters, ending with its own
 // separator), appended in order into "\vkro.asc" of the application folder,
-// which the first file found replaces.
+// which the first file found replaces. A line naming the application folder
+// itself is skipped: the merged file read while it is written would grow
+// without end.
 void FusionarVkro(const std::string& texto) {
     if (!ExisteEnAplicacion("\\vkro.txt") ||
         platform::UpperCase(platform::Trim(texto)) != FicheroFusion) {
@@ -112,7 +121,7 @@ void FusionarVkro(const std::string& texto) {
     while (carpetas.ReadLine(carpeta)) {
         const fs::path parte =
             platform::PathFromText(platform::Mid(platform::Trim(carpeta), 3) + "vkro.asc");
-        if (!platform::FileExists(parte)) {
+        if (!platform::FileExists(parte) || MismoFichero(parte, EnAplicacion("\\vkro.asc"))) {
             continue;
         }
         if (!fusion) {

@@ -144,8 +144,10 @@ void Form::SetTopIndex(const std::string& name, int index) {
 
 void Form::SetRange(const std::string& name, float minimum, float maximum) {
     ControlState& state = control(name);
-    const bool changed = assign(state.minimum, minimum) | assign(state.maximum, maximum);
-    if (changed) {
+    // Both ends are set, whichever changed.
+    const bool minimumChanged = assign(state.minimum, minimum);
+    const bool maximumChanged = assign(state.maximum, maximum);
+    if (minimumChanged || maximumChanged) {
         controlChanged(name);
     }
 }

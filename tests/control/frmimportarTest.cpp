@@ -124,14 +124,22 @@ TEST_F(frmimportarTest, CancelDuringAnItemImportLeavesTheDriversOneAndUnloadsThe
     EXPECT_TRUE(f.Control(control::kCmdImportar).enabled) << "the detached model ran to its end";
 }
 
-TEST_F(frmimportarTest, CancelOnAnIdleWindowLeavesTwo) {
+TEST_F(frmimportarTest, CancelOrTheCloseBoxOnAnIdleWindowLeavesTwo) {
     estado.ActivarLog = true;
-    const auto ventana = Interactiva();
-    ventana->Formulario().PressEscape();
-    EXPECT_EQ(estado.EstadoImportacion, 2);
-    EXPECT_TRUE(estado.CancelacionSolicitada);
-    EXPECT_FALSE(ventana->Cargada());
-    EXPECT_TRUE(EnLog("Import Cancelled by User"));
+    for (const auto cerrar :
+         {+[](ui::Form& f) { f.PressEscape(); }, +[](ui::Form& f) { f.RequestClose(); }}) {
+        fs::remove(jwr / "logsarnow.txt");
+        estado.EstadoImportacion = 4;
+        estado.CancelacionSolicitada = false;
+        const auto ventana = Interactiva();
+        cerrar(ventana->Formulario());
+        EXPECT_EQ(estado.EstadoImportacion, 2);
+        EXPECT_TRUE(estado.CancelacionSolicitada);
+        EXPECT_FALSE(ventana->Cargada());
+        EXPECT_FALSE(ventana->Formulario().Visible());
+        EXPECT_EQ(frmimportar::Actual(), nullptr);
+        EXPECT_TRUE(EnLog("Import Cancelled by User"));
+    }
 }
 
 TEST_F(frmimportarTest, ALayoutButtonImportsItsFileAndButtonThreeStaysDisabledAfterIt) {

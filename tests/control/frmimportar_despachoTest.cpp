@@ -133,6 +133,19 @@ TEST_F(Despacho, ConversionModeTakesFolderModeAndPrefixFromTheTriggerFiles) {
     }
 }
 
+TEST_F(Despacho, InConversionModeASideFileNameGoesToTheConverterAndTheItemDriver) {
+    estado.ActivarLog = true;
+    estado.Idioma = 0;
+    Entrada("taras.dat", {"051250"});
+    testsupport::writeBytes(app / "fart.sec", std::string(RegistroExportacion) + "\r\n");
+    Disparador("tolvera.txt", {{"una sola linea"}});
+    Despachar(Interactiva(), "taras.dat");
+    EXPECT_EQ(testsupport::readBytes(app / "fart.dat"), std::string(LineaFart) + "\r\n");
+    EXPECT_EQ(estado.EstadoImportacion, 10) << "the item driver finds no layout for taras.dat";
+    EXPECT_EQ(Filas("select * from tipotara"), 0);
+    EXPECT_FALSE(EnLog("Importando Fichero : TARAS.DAT"));
+}
+
 TEST_F(Despacho, TheMergeStepJoinsTheFilesOfTheListedFoldersThatHaveOne) {
     for (const char* carpeta : {"t1", "t2", "t3"})
         fs::create_directories(dir / carpeta);
@@ -148,6 +161,15 @@ TEST_F(Despacho, TheMergeStepJoinsTheFilesOfTheListedFoldersThatHaveOne) {
     // Any other name leaves the merged file alone.
     Despachar(frmimportar::Actual(), "articulo.bal");
     EXPECT_EQ(testsupport::readBytes(app / "vkro.asc"), "uno\r\ndos\r\ntres\r\n");
+
+    // The merged file is never read as one of its own parts, however long.
+    std::string largo;
+    for (int i = 0; i < 5000; ++i)
+        largo += "linea " + std::to_string(i) + "\r\n";
+    testsupport::writeBytes(dir / "t1" / "vkro.asc", largo);
+    Disparador("vkro.txt", {{"01" + (dir / "t1/").string(), "02" + (app / "").string()}});
+    Despachar(frmimportar::Actual(), "vkro.asc");
+    EXPECT_EQ(testsupport::readBytes(app / "vkro.asc"), largo);
 }
 
 TEST_F(Despacho, AnErrorOfItsOwnStepsIsReportedAndImportsNothing) {

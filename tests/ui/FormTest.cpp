@@ -24,8 +24,8 @@ struct Recorder : ui::FormObserver {
 };
 
 struct FormFixture : ::testing::Test {
+    Recorder recorder;  // outlives the form, which tells it of its end
     Form form{"prueba"};
-    Recorder recorder;
     std::string trace;
 
     FormFixture() {

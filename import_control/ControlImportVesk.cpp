@@ -3,6 +3,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string_view>
 
 #include "dbaccess/dao.h"
@@ -98,7 +99,17 @@ std::shared_ptr<frmimportar> MostrarOCargarImportar() {
 
 // The import window shown or loaded, then one of its side-file importers;
 // returns when that import is over.
+// An action that starts an import is refused while one runs on this thread
+// (a host call made from inside its wait step): a second import would work
+// on the very state and databases of the first.
+void NingunaImportacionEnCurso() {
+    if (engine::HayImportacionEnCurso()) {
+        throw std::runtime_error("an import is running on this thread");
+    }
+}
+
 void ImportarLateral(void (*importador)(ui::Form&)) {
+    NingunaImportacionEnCurso();
     Estado().EstadoImportacion = EstadoEnCurso;
     const std::shared_ptr<frmimportar> ventana = MostrarOCargarImportar();
     importador(ventana->Formulario());
@@ -230,6 +241,7 @@ void ControlImportVesk::configurar() {
 }
 
 void ControlImportVesk::importar() {
+    NingunaImportacionEnCurso();
     engine::VarPublics& estado = Estado();
     estado.EstadoImportacion = EstadoEnCurso;
     estado.Fichero.clear();
@@ -251,6 +263,7 @@ void ControlImportVesk::CancelarImportacion() {
 }
 
 void ControlImportVesk::Importar_Background(const std::string& MiFichero) {
+    NingunaImportacionEnCurso();
     engine::VarPublics& estado = Estado();
     estado.ModoBackground = true;
     estado.MostrarFormulario = false;
@@ -258,6 +271,9 @@ void ControlImportVesk::Importar_Background(const std::string& MiFichero) {
     estado.HayKolvarin = HayKolvarin();
     estado.Fichero = MiFichero;
     engine::EscribirLog("importar_background:" + MiFichero);
+    // Only a window loaded now runs the file: one still loaded from an
+    // earlier call would not, and the status would stay at 4.
+    frmimportar::Descargar();
     frmimportar::Cargar();
     frmimportar::Descargar();
     UserControl_Terminate();

@@ -71,6 +71,8 @@ class ControlImportVesk {
     std::string version() const;
 
     // --- Actions --------------------------------------------------------
+    // importar, ImportarFichaVacuno, ImportarTramos and Importar_Background
+    // fail, changing nothing, while an import runs on this thread.
     // The layout editor, modal.
     void configurar();
     // The import window for a person (modeless), or loaded hidden.
@@ -81,7 +83,8 @@ class ControlImportVesk {
     void ImportarTramos();
     // The cancel request, then the termination steps.
     void CancelarImportacion();
-    // An unattended import of one file; returns when it is over.
+    // An unattended import of one file, in a window loaded anew; returns
+    // when it is over.
     void Importar_Background(const std::string& MiFichero);
     // Nothing (also the face label's click).
     void LblProgreso_Click();

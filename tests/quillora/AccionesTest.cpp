@@ -60,6 +60,15 @@ TEST_F(Acciones, ImportarBackgroundReturnsWhenTheImportIsOver) {
     EXPECT_EQ(Exito(), 0);
 }
 
+TEST_F(Acciones, ABackgroundImportRunsAlsoWhenAWindowIsStillLoaded) {
+    Articulos("articulo.bal", 3);
+    ASSERT_EQ(control->lpVtbl->importar(control.get()), S_OK);
+    ASSERT_NE(control::frmimportar::Actual(), nullptr);
+    ASSERT_EQ(EnSegundoPlano("articulo.bal"), S_OK);
+    EXPECT_EQ(estado.EstadoImportacion, 0);
+    EXPECT_EQ(Filas("select * from articulo"), 3);
+}
+
 TEST_F(Acciones, InBackgroundModeAMissingLayoutStillReads0) {
     Articulos("otro.dat", 3);
     ASSERT_EQ(EnSegundoPlano("otro.dat"), S_OK);

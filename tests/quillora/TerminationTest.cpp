@@ -144,5 +144,22 @@ TEST_F(Terminacion, TheBackgroundStatusReadInsideTheImportLetsItFinish) {
     EXPECT_EQ(ComprobarLineasEnteras(), kLineas);
 }
 
+TEST_F(Terminacion, NoSecondImportStartsInsideARunningOne) {
+    std::vector<HRESULT> codigos;
+    Durante([&] {
+        const quillora::Cadena otro = Texto("otro.dat");
+        auto* v = control->lpVtbl;
+        codigos = {v->importar(control.get()), v->ImportarTramos(control.get()),
+                   v->ImportarFichaVacuno(control.get()),
+                   v->Importar_Background(control.get(), otro.get())};
+        EXPECT_EQ(estado.Fichero, "articulo.bal");
+    });
+    ImportarEnSegundoPlano();
+    EXPECT_TRUE(Hecho());
+    EXPECT_EQ(codigos, std::vector<HRESULT>(4, E_FAIL));
+    EXPECT_EQ(estado.EstadoImportacion, 0);
+    EXPECT_EQ(ComprobarLineasEnteras(), kLineas);
+}
+
 }  // namespace
 }  // namespace pruebas_quillora

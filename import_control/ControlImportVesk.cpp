@@ -111,6 +111,10 @@ void NingunaImportacionEnCurso() {
 void ImportarLateral(void (*importador)(ui::Form&)) {
     NingunaImportacionEnCurso();
     Estado().EstadoImportacion = EstadoEnCurso;
+    // A new request starts uncancelled: a cancel left over from an earlier
+    // import would otherwise stop the price-range run before its first line
+    // and report it done with nothing imported.
+    Estado().CancelacionSolicitada = false;
     const std::shared_ptr<frmimportar> ventana = MostrarOCargarImportar();
     importador(ventana->Formulario());
 }

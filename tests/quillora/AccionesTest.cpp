@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "import_control/FormularioImportar.h"
@@ -130,6 +131,21 @@ TEST_F(Acciones, AFileNameSetBeforeASideImportIsImportedFirst) {
     ASSERT_EQ(control->lpVtbl->ImportarTramos(control.get()), S_OK);
     EXPECT_EQ(Filas("select * from articulo"), 4);
     EXPECT_EQ(estado.EstadoImportacion, 11);
+}
+
+TEST_F(Acciones, ASideImportIsNotStoppedByTheCancelOfAnEarlierImport) {
+    Insertar("articulo", {{"codigo", std::int32_t{1}}, {"usatramos", false}});
+    std::filesystem::create_directories(app / "etc");
+    testsupport::writeBytes(app / "etc" / "tramos.dat.fia",
+                            "0\r\n\"COD\",\"d\",1,6,0\r\n\"PRC1\",\"d\",7,12,0\r\n");
+    Entrada("tramos.dat", {"000001001250"});
+    ASSERT_EQ(control->lpVtbl->CancelarImportacion(control.get()), S_OK);
+    ASSERT_TRUE(estado.CancelacionSolicitada);
+
+    ASSERT_EQ(control->lpVtbl->ImportarTramos(control.get()), S_OK);
+    EXPECT_EQ(estado.EstadoImportacion, 0);
+    EXPECT_EQ(Filas("select * from tramos where codigo = 1"), 1);
+    EXPECT_TRUE(Valor("select usatramos from articulo where codigo = 1", "usatramos").asBool());
 }
 
 TEST_F(Acciones, ConfigurarShowsTheLayoutEditorUntilItCloses) {

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "archiver/tools.h"
+
 namespace archiver {
 namespace {
 
@@ -41,28 +43,43 @@ std::string LineaDeProgreso(const BarraProgreso& bar) {
            std::to_string(bar.Value) + "/" + std::to_string(bar.Max);
 }
 
-frmProc::frmProc() = default;
+frmProc::frmProc() : ventana_(kDefinicionProc) {
+    ventana_.SetCaption(std::string(kTituloPrograma));
+    ventana_.AddControl(kProcbar, ui::ControlKind::ProgressBar);
+    volcarBarra();
+}
 
 frmProc::~frmProc() {
     Unload();
 }
 
+void frmProc::volcarBarra() {
+    ventana_.SetRange(kProcbar, static_cast<float>(procbar.Min), static_cast<float>(procbar.Max));
+    ventana_.SetValue(kProcbar, static_cast<float>(procbar.Value));
+}
+
 void frmProc::Show() {
-    visible_ = true;
+    volcarBarra();
+    ventana_.Show();
     Refresh();
 }
 
 void frmProc::Refresh() {
-    if (visible_ && vista_) {
+    if (!Visible()) {
+        return;
+    }
+    volcarBarra();
+    ventana_.Refresh();
+    if (vista_) {
         vista_->Dibujar(*this);
     }
 }
 
 void frmProc::Unload() {
-    if (visible_ && vista_) {
+    if (Visible() && vista_) {
         vista_->Cerrar(*this);
     }
-    visible_ = false;
+    ventana_.Hide();
 }
 
 void frmProc::Reiniciar() {

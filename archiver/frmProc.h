@@ -1,11 +1,16 @@
 #pragma once
 
-// The progress window of the archive run: a window whose only control is the
-// progress bar `procbar`. The window is a plain model (minimum, maximum,
-// value, shown); a view draws it whenever the run repaints the bar.
+// The progress window of the archive run: a window captioned "TrezzoVesk"
+// whose only control is the progress bar `procbar`. The run sets `procbar`
+// (minimum, maximum, value) and repaints it; the window model (a ui::Form,
+// definition "frmProc") follows the bar at each repaint, and the thread's
+// window toolkit draws it on a display. A VistaProgreso draws it besides (the
+// terminal line of runs without a display, tests).
 
 #include <memory>
 #include <string>
+
+#include "ui/Form.h"
 
 namespace archiver {
 
@@ -35,7 +40,7 @@ class frmProc {
     BarraProgreso procbar;
 
     void Show();
-    bool Visible() const { return visible_; }
+    bool Visible() const { return ventana_.Visible(); }
     // Repaints the bar at once.
     void Refresh();
     // Closes the window; a later Show opens it again.
@@ -43,17 +48,27 @@ class frmProc {
     // Back to a closed window with a fresh bar; the view stays.
     void Reiniciar();
 
-    // Takes the view that draws the window; nullptr draws nothing.
+    // Takes the view that draws the window besides the toolkit; nullptr
+    // draws nothing more.
     void SetVista(std::unique_ptr<VistaProgreso> vista);
 
+    // The window as the toolkit draws it, its bar as of the last repaint.
+    const ui::Form& Ventana() const { return ventana_; }
+
   private:
-    bool visible_ = false;
+    void volcarBarra();
+
+    ui::Form ventana_;
     std::unique_ptr<VistaProgreso> vista_;
 };
 
 // The bar as one line of text: the program's name, the filled part, the
 // value and the maximum ("TrezzoVesk [###...] 3/10").
 std::string LineaDeProgreso(const BarraProgreso& bar);
+
+// The window definition of the progress window and its bar's control name.
+inline constexpr const char* kDefinicionProc = "frmProc";
+inline constexpr const char* kProcbar = "procbar";
 
 // A progress line on standard error, redrawn in place; draws nothing when
 // standard error is not a terminal.

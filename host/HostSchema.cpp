@@ -16,7 +16,7 @@ namespace {
 struct TableSpec {
     const char* name;
     const char* columns;
-    const char* indexes;  // one look-up index per column named
+    const char* indexes;  // look-up indexes: a column, or columns joined by "+"
 };
 
 constexpr TableSpec kTables[] = {
@@ -41,7 +41,7 @@ constexpr TableSpec kTables[] = {
      "codigo codi_tec codi_ident numero_eqp"},
     {"linTxt2040", "codigo:L plu:L mostrador:L txt_{21-80}:S100 tran_txt2:S10", "codigo"},
     {"fam_code", "codi_Fam:L codi_ident:I secc_maqui:I txt_fam:S50 posicion:L imagen:S255 Index:I",
-     "codi_Fam codi_ident"},
+     "codi_Fam codi_ident+codi_Fam"},
     {"familias", "codi_Fam:L codi_ident:I secc_maqui:I txt_fam:S50 tran_fam:S10 Index:I borrado:B",
      "codi_Fam secc_maqui"},
     {"log",
@@ -165,6 +165,18 @@ void AddColumns(dao::TableDef& def, const std::string& column) {
     throw dao::Error::Of(dao::err::InvalidArgument, "column type of " + column);
 }
 
+// "a+b" is one index over the columns a and b, named after the table and them.
+dao::IndexDef IndexOf(dao::TableDef& def, const std::string& table, const std::string& index) {
+    std::vector<std::string> columns;
+    std::string name = table;
+    std::istringstream parts(index);
+    for (std::string column; std::getline(parts, column, '+');) {
+        columns.push_back(column);
+        name += "_" + column;
+    }
+    return def.CreateIndex(name, columns);
+}
+
 }  // namespace
 
 std::vector<dao::TableDef> HostTables(dao::Database& db) {
@@ -176,8 +188,8 @@ std::vector<dao::TableDef> HostTables(dao::Database& db) {
             AddColumns(def, column);
         }
         std::istringstream indexes(table.indexes);
-        for (std::string column; indexes >> column;) {
-            def.Indexes.Append(def.CreateIndex(std::string(table.name) + "_" + column, {column}));
+        for (std::string index; indexes >> index;) {
+            def.Indexes.Append(IndexOf(def, table.name, index));
         }
         defs.push_back(def);
     }

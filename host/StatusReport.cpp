@@ -22,7 +22,7 @@ constexpr std::array<std::pair<int, std::string_view>, 6> Significados{{
     {2, "cancelled by the user"},
     {10, "layout missing"},
     {11, "input file or database missing or unusable"},
-    {12, "side-file import error"},
+    {12, "run-time error"},
     {18, "bad layout or data"},
 }};
 

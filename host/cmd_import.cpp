@@ -1,7 +1,7 @@
-// quillora-host import: runs an item-file import from the shell as the host
-// application does through the control: the state is set up as the control's
-// creation sets it, the options are applied, and the file goes to the
-// item-file driver as the import window's dispatcher hands it over.
+// quillora-host import: runs an import from the shell as the host application
+// does through the control: the state is set up as the control's creation
+// sets it, the options are applied, and the file goes through the import
+// window's unattended start to the importer its name selects.
 
 #include "host/Commands.h"
 
@@ -9,23 +9,23 @@
 
 #include <algorithm>
 #include <array>
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/Interrupt.h"
 #include "host/StatusReport.h"
+#include "import_control/frmimportar.h"
 #include "import_engine/VarPublics.h"
 #include "import_engine/VentanaImportacion.h"
 #include "import_engine/fio.h"
-#include "import_engine/importararticulos.h"
 #include "platform/Conversion.h"
 #include "platform/Paths.h"
-#include "platform/Utf8.h"
 #include "ui/MessageLoop.h"
 
 namespace host {
@@ -35,7 +35,10 @@ const std::string_view ImportHelp =
     "         [--idioma N] [--euros] [--numero-decimales N] [--rechazar-precio-cero]\n"
     "         [--activar-log] [--no-mod-wgh] [--fam-vacuno T] [--etiqueta-especial T]\n"
     "         [--activar-x7cod N] [--muestra-mensajes 0|1] [--background] FILE\n"
-    "Imports the item file FILE of the --path-file folder into the host database.\n"
+    "Imports FILE of the --path-file folder into the host database as the control's\n"
+    "unattended import does: the import window's dispatcher hands it to the importer\n"
+    "its name selects (an item file is cut by its layout under --path-jwr).\n"
+    "--path-file \"\" is passed on empty: FICHAS.DAT is then read from the application folder.\n"
     "The last line printed is estado=N, the import's final status; the exit code is N.\n"
     "Ctrl-C asks the import to stop after the current line (status 1).\n"
     "Any other status than 0 is first explained on standard error: what it means,\n"
@@ -47,15 +50,6 @@ namespace {
 constexpr int IntervaloCancelacionMs = 50;
 constexpr int IntervaloProgresoMs = 100;
 constexpr std::size_t AnchoBarra = 30;
-
-// Set by the SIGINT handler and read by a timer of the message loop, which the
-// import pumps at every wait step. A signal handler may touch nothing but a
-// variable of this kind, so this is the one piece of global state here.
-volatile std::sig_atomic_t interrupcionPedida = 0;
-
-extern "C" void AlInterrumpir(int /*senal*/) {
-    interrupcionPedida = 1;
-}
 
 bool Sino(const std::string& valor) {
     if (valor == "0")
@@ -154,6 +148,8 @@ Pedido LeerArgumentos(const Arguments& args) {
     }
     if (!fichero)
         throw UsageError("no FILE given");
+    if (fichero->empty())
+        throw UsageError("FILE must not be empty");
     for (std::string_view requerida : {"--path-base", "--path-jwr", "--path-file"}) {
         bool dada = false;
         for (const auto& [opcion, valor] : pedido.opciones)
@@ -165,50 +161,39 @@ Pedido LeerArgumentos(const Arguments& args) {
     return pedido;
 }
 
-// The import window of a terminal: the line counter and the bar, redrawn on
-// standard error by a timer of the message loop. The result list is only
-// counted, so that memory does not grow with the file.
-class ProgresoTerminal final : public engine::VentanaImportacion {
+// The import window's progress on a terminal: its line counter and bar,
+// redrawn on standard error by a timer of the message loop.
+class ProgresoTerminal {
   public:
     explicit ProgresoTerminal(std::ostream& terminal) : terminal_(terminal) {}
 
-    void ListaLimpiar() override { lineas_ = 0; }
-    void ListaAgregar(const std::string&) override { ++lineas_; }
-    int ListaCantidad() const override { return lineas_; }
-    int ListaIndiceSuperior() const override { return superior_; }
-    void ListaFijarIndiceSuperior(int indice) override { superior_ = indice; }
-    std::string ProgresoTexto() const override { return texto_; }
-    void ProgresoFijarTexto(const std::string& texto) override { texto_ = texto; }
-    bool ProgresoVisible() const override { return visible_; }
-    void ProgresoFijarVisible(bool visible) override { visible_ = visible; }
-    float BarraValor() const override { return barra_; }
-    void BarraFijarValor(float valor) override { barra_ = valor; }
-
-    void Dibujar() {
-        if (!visible_)
+    void Dibujar(const engine::VentanaImportacion& ventana) {
+        if (!ventana.ProgresoVisible())
             return;
-        const auto llenas = static_cast<std::size_t>(barra_ / 100.0F * AnchoBarra);
-        std::string linea = "\r" + texto_ + " [";
+        const float barra = ventana.BarraValor();
+        const auto llenas = static_cast<std::size_t>(barra / 100.0F * AnchoBarra);
+        std::string linea = "\r" + ventana.ProgresoTexto() + " [";
         linea.append(std::min(llenas, AnchoBarra), '#');
         linea.append(AnchoBarra - std::min(llenas, AnchoBarra), ' ');
-        linea += "] " + std::to_string(static_cast<int>(barra_)) + "%\x1b[K";
+        linea += "] " + std::to_string(static_cast<int>(barra)) + "%\x1b[K";
         terminal_ << linea << std::flush;
         dibujado_ = true;
     }
 
-    void Terminar() {
-        Dibujar();
+    // The window the engine writes into, when there is one.
+    void Dibujar() {
+        if (const engine::VentanaImportacion* ventana = engine::Estado().frmimportar)
+            Dibujar(*ventana);
+    }
+
+    void Terminar(const engine::VentanaImportacion& ventana) {
+        Dibujar(ventana);
         if (dibujado_)
             terminal_ << '\n';
     }
 
   private:
     std::ostream& terminal_;
-    int lineas_ = 0;
-    int superior_ = 0;
-    std::string texto_;
-    bool visible_ = false;
-    float barra_ = 0.0F;
     bool dibujado_ = false;
 };
 
@@ -217,25 +202,17 @@ class ProgresoTerminal final : public engine::VentanaImportacion {
 class Interrupcion {
   public:
     Interrupcion() {
-        interrupcionPedida = 0;
-        struct sigaction accion {};
-        accion.sa_handler = AlInterrumpir;
-        sigemptyset(&accion.sa_mask);
-        sigaction(SIGINT, &accion, &anterior_);
-        temporizador_ = ui::MessageLoop::Current().StartTimer(IntervaloCancelacionMs, true, [] {
-            if (interrupcionPedida != 0)
+        temporizador_ = ui::MessageLoop::Current().StartTimer(IntervaloCancelacionMs, true, [this] {
+            if (ctrlC_.Pressed())
                 engine::Estado().CancelacionSolicitada = true;
         });
     }
-    ~Interrupcion() {
-        ui::MessageLoop::Current().StopTimer(temporizador_);
-        sigaction(SIGINT, &anterior_, nullptr);
-    }
+    ~Interrupcion() { ui::MessageLoop::Current().StopTimer(temporizador_); }
     Interrupcion(const Interrupcion&) = delete;
     Interrupcion& operator=(const Interrupcion&) = delete;
 
   private:
-    struct sigaction anterior_ {};
+    CtrlC ctrlC_;
     int temporizador_ = 0;
 };
 
@@ -251,13 +228,15 @@ void PrepararEstado(const Pedido& pedido) {
         platform::FileExists(platform::SubPath(platform::ApplicationFolder(), "\\kolvarin.exe"));
 }
 
-// What the dispatcher does for an item file, then the driver.
-void Importar(const std::string& fichero) {
+// The unattended start, as the control's background import runs it: the
+// import window loaded hidden with Fichero set starts its one-shot timer and
+// waits until the timer has run the dispatcher, which hands the file to the
+// importer its name selects. The window comes back when the import is over.
+std::shared_ptr<control::frmimportar> ImportarDesatendido(const std::string& fichero) {
     engine::VarPublics& estado = engine::Estado();
     estado.EstadoImportacion = 4;
-    estado.CancelacionSolicitada = false;
-    estado.Fichero = platform::Trim(fichero);
-    engine::ImportarFicheroArticulos(estado.Fichero);
+    estado.Fichero = fichero;
+    return control::frmimportar::Cargar();
 }
 
 }  // namespace
@@ -265,26 +244,24 @@ void Importar(const std::string& fichero) {
 int RunImport(const Arguments& args, std::ostream& out, std::ostream& err) {
     const Pedido pedido = LeerArgumentos(args);
     PrepararEstado(pedido);
-    engine::VarPublics& estado = engine::Estado();
     const ProcessLogMark log(engine::RutaLogProceso());
     std::optional<ProgresoTerminal> progreso;
     int temporizador = 0;
     if (isatty(STDERR_FILENO) != 0) {
         progreso.emplace(err);
-        estado.frmimportar = &*progreso;
         temporizador = ui::MessageLoop::Current().StartTimer(IntervaloProgresoMs, true,
                                                              [&progreso] { progreso->Dibujar(); });
     }
     {
         Interrupcion interrupcion;
-        Importar(pedido.fichero);
+        const std::shared_ptr<control::frmimportar> ventana = ImportarDesatendido(pedido.fichero);
+        if (progreso) {
+            ui::MessageLoop::Current().StopTimer(temporizador);
+            progreso->Terminar(*ventana);
+        }
+        control::frmimportar::Descargar();
     }
-    if (progreso) {
-        ui::MessageLoop::Current().StopTimer(temporizador);
-        progreso->Terminar();
-        estado.frmimportar = nullptr;
-    }
-    return EndWithStatus(estado.EstadoImportacion, log, out, err);
+    return EndWithStatus(engine::Estado().EstadoImportacion, log, out, err);
 }
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "import_control/FormularioImportar.h"
+#include "import_engine/ImportacionEnCurso.h"
 #include "import_engine/VarPublics.h"
 #include "import_engine/fio.h"
 #include "platform/Paths.h"
@@ -72,18 +73,23 @@ bool EntradasPresentes(const MarcoImportador& marco, const EleccionesImportador&
     return !basta;
 }
 
-// Frame step 8.
-void CaminoError(const EleccionesImportador& elecciones, const std::string& descripcion) {
+// Status 12 and, with MuestraMensajes, the importer's error message.
+void TerminarConError(const EleccionesImportador& elecciones) {
     engine::VarPublics& estado = engine::Estado();
-    if (elecciones.registrarError) {
-        engine::EscribirLog("Error:" + descripcion);
-    }
     estado.EstadoImportacion = EstadoError;
     if (estado.MuestraMensajes) {
         const std::string_view texto =
             estado.Idioma != 0 ? elecciones.mensaje : elecciones.mensajeSinIdioma;
         ui::CurrentDialogs().MsgBox(std::string(texto), "", ui::Icon::None);
     }
+}
+
+// Frame step 8.
+void CaminoError(const EleccionesImportador& elecciones, const std::string& descripcion) {
+    if (elecciones.registrarError) {
+        engine::EscribirLog("Error:" + descripcion);
+    }
+    TerminarConError(elecciones);
 }
 
 void Terminar(ui::Form& ventana, const EleccionesImportador& elecciones, Final final) {
@@ -100,6 +106,12 @@ void Terminar(ui::Form& ventana, const EleccionesImportador& elecciones, Final f
             return;
         case Final::DatosIncorrectos:
             estado.EstadoImportacion = EstadoDatosIncorrectos;
+            return;
+        case Final::PasosFallidos:
+            if (elecciones.habilitarAlFinal) {
+                HabilitarJuegoLargoSinFichero(ventana);
+            }
+            TerminarConError(elecciones);
             return;
     }
 }
@@ -195,6 +207,7 @@ bool MarcoImportador::CancelacionPedida() const {
 
 void EjecutarImportador(ui::Form& ventana, const EleccionesImportador& elecciones,
                         const PasosImportador& pasos) {
+    const engine::ImportacionEnCurso enCurso;
     engine::Estado().EstadoImportacion = EstadoEnCurso;
     try {
         Ejecutar(ventana, elecciones, pasos);

@@ -16,7 +16,10 @@
 //   4. The importer's steps run inside the error trap. They return how they
 //      ended: Terminado gives 0 and enables the long set without txtfichero
 //      again when chosen; SinEntrada gives 11; DatosIncorrectos gives 18 (the
-//      steps have shown their own message). Nothing else is enabled.
+//      steps have shown their own message); PasosFallidos (a run that went
+//      to its end skipping steps that failed, which the steps logged) enables
+//      what Terminado enables, then gives 12 with the error path's message.
+//      Nothing else is enabled.
 //   5. Any error that escapes the steps (or the frame's own steps) takes the
 //      error path: the "Error:" log line when chosen ("Error:", the error's
 //      number, " --> ", its description), EstadoImportacion := 12, and with
@@ -89,6 +92,9 @@ enum class Final {
     Terminado,         // status 0
     SinEntrada,        // status 11 found by the steps (no active section)
     DatosIncorrectos,  // status 18 (bad layout or bad value)
+    PasosFallidos,     // the run went to its end, but steps that failed were skipped
+                       // (and logged by the steps): the controls as at a normal end,
+                       // then status 12 and the message of the error path
 };
 
 // What the steps of one run use of the frame.

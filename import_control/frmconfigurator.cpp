@@ -378,13 +378,18 @@ void frmconfigurator::cmdnuevo_Click() {
     // The checks look at the positions as they will be stored.
     const std::optional<std::int32_t> inicio = Posicion(textoInicio);
     const std::optional<std::int32_t> fin = Posicion(textoFin);
-    if (!inicio || !fin || *inicio < 1 || *fin < 1) {
+    if (!inicio || !fin) {
         Mensaje(Texto(kIdNoSePuedeInsertar));
         return;
     }
     if (*fin < *inicio) {
         Mensaje(Idioma() == 0 ? "El punto de inicio no puede ser mayor que el final"
                               : Texto(kIdNoSePuedeInsertar));
+        return;
+    }
+    // A field before the first character cannot be cut from a line.
+    if (*inicio < 1) {
+        Mensaje(Texto(kIdNoSePuedeInsertar));
         return;
     }
     for (const engine::CampoFia& campo : camposFia_) {

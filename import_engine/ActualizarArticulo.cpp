@@ -17,7 +17,6 @@
 #include "import_engine/fio.h"
 #include "import_engine/s_caches.h"
 #include "import_engine/s_edicion.h"
-#include "platform/Clock.h"
 #include "platform/Conversion.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"
@@ -494,7 +493,7 @@ std::int16_t ActualizarArticulo(bool /*AmbosSistemas*/, dao::Database& db, dao::
     VarPublics& estado = Estado();
     RegistroArticulo& articulo = estado.Articulo;
     Trabajo t;
-    t.Ahora = (estado.Reloj != nullptr ? *estado.Reloj : platform::SystemClock()).now();
+    t.Ahora = Ahora();
 
     CargarCachesSiHaceFalta(estado);
     AplicarValoresPorDefecto(articulo);

@@ -23,6 +23,8 @@ template <class... F>
 struct Casos : F... {
     using F::operator()...;
 };
+template <class... F>
+Casos(F...) -> Casos<F...>;  // for compilers without deduction for aggregates
 
 // A stored column differs from a record value when, compared as the column's
 // type, they are not equal. A column without a value (Null) never differs.

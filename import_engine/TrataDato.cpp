@@ -15,12 +15,7 @@
 namespace engine {
 namespace {
 
-// An extra number that names no element of the field's array.
-class SubindiceFueraDeRango : public std::out_of_range {
-  public:
-    SubindiceFueraDeRango() : std::out_of_range("Subscript out of range") {}
-};
-
+// The element of the field's array that an extra number names.
 std::size_t Elemento(std::int16_t extra, std::size_t desde, std::size_t elementos) {
     if (extra < 0 || static_cast<std::size_t>(extra) < desde ||
         static_cast<std::size_t>(extra) - desde >= elementos) {

@@ -22,11 +22,6 @@ namespace {
 
 constexpr std::string_view FicheroLog = "\\logsarnow.txt";
 
-const platform::Clock& RelojActual() {
-    const platform::Clock* reloj = Estado().Reloj;
-    return reloj != nullptr ? *reloj : platform::SystemClock();
-}
-
 // Upper-cased characters that the normaliser turns into another letter.
 constexpr std::array<std::pair<char32_t, char32_t>, 17> Sustituciones{{
     {U'@', U'Ñ'},
@@ -80,7 +75,7 @@ int ValorCifra(char32_t c) {
 
 void EscribirLog(const std::string& texto) {
     try {
-        const std::string linea = platform::FormatLogDateTime(RelojActual().now()) + "-->" + texto;
+        const std::string linea = platform::FormatLogDateTime(Ahora()) + "-->" + texto;
         platform::AppendLine(RutaLogProceso(), linea);
     } catch (...) {
         // The process log never stops the caller: a line that cannot be written is lost.
@@ -98,7 +93,15 @@ std::string DescribirError(const std::exception& error) {
         return std::to_string(fichero->number()) + " --> " + fichero->what() + " " +
                fichero->path().string();
     }
+    if (dynamic_cast<const SubindiceFueraDeRango*>(&error) != nullptr) {
+        return std::to_string(SubindiceFueraDeRango::kNumero) + " --> " + error.what();
+    }
     return error.what();
+}
+
+platform::DateTime Ahora() {
+    const platform::Clock* reloj = Estado().Reloj;
+    return (reloj != nullptr ? *reloj : platform::SystemClock()).now();
 }
 
 std::filesystem::path RutaLogProceso() {

@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+
+#include "platform/DateTime.h"
 
 namespace engine {
 
@@ -20,12 +23,25 @@ namespace engine {
 // ActivarLog; callers that log only with it test it themselves.
 void EscribirLog(const std::string& texto);
 
+// The current date and time, from Estado().Reloj (the system's clock when
+// none is set).
+platform::DateTime Ahora();
+
 // The process log's path for the current PathJWR.
 std::filesystem::path RutaLogProceso();
 
+// An index outside an array's bounds, as the original language reports it
+// (run-time error 9).
+class SubindiceFueraDeRango : public std::out_of_range {
+  public:
+    static constexpr int kNumero = 9;
+    SubindiceFueraDeRango() : std::out_of_range("Subscript out of range") {}
+};
+
 // A failure as the process log shows it: its error number, " --> " and its
-// description (a file error also names its file). Database, conversion and
-// file errors carry their own numbers; any other failure gives only its text.
+// description (a file error also names its file). Database, conversion, file
+// and subscript errors carry their own numbers; any other failure gives only
+// its text.
 std::string DescribirError(const std::exception& error);
 
 // Runs whatever is pending in this thread's message loop, then sleeps 1 ms.

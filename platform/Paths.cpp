@@ -43,6 +43,13 @@ std::optional<fs::path> matchInFolder(const fs::path& folder, const fs::path& na
     return folder / *best;
 }
 
+// True when no other name equals `name` letter case aside (it holds no letter
+// that has another case), so that only the name itself can match it.
+bool withoutCase(const fs::path& name) {
+    const std::string text = name.string();
+    return UpperCase(text) == LowerCase(text);
+}
+
 int errorNumberOf(const std::error_code& ec, int whenMissing) {
     if (ec == std::errc::no_such_file_or_directory) {
         return whenMissing;
@@ -65,18 +72,23 @@ fs::path SubPath(const fs::path& base, std::string_view backslashSub) {
     while (head.size() > 1 && head.back() == '/') {
         head.pop_back();
     }
-    std::string tail(backslashSub);
-    for (char& c : tail) {
-        if (c == '\\') {
-            c = '/';
-        }
-    }
+    std::string tail = PathFromText(backslashSub).string();
     const std::size_t first = tail.find_first_not_of('/');
     tail = first == std::string::npos ? std::string() : tail.substr(first);
     if (tail.empty()) {
         return base;
     }
     return fs::path(head == "/" ? head + tail : head + "/" + tail);
+}
+
+fs::path PathFromText(std::string_view text) {
+    std::string path(text);
+    for (char& c : path) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    return fs::path(path);
 }
 
 std::optional<fs::path> FindNoCase(const fs::path& path) {
@@ -95,6 +107,9 @@ std::optional<fs::path> FindNoCase(const fs::path& path) {
         if (part == "." || part == ".." || existsNoThrow(exact)) {
             current = exact;
             continue;
+        }
+        if (withoutCase(part)) {
+            return std::nullopt;  // the folder need not be read: nothing else can match
         }
         const auto match = matchInFolder(current, part);
         if (!match) {

@@ -12,6 +12,10 @@ namespace platform {
 // both /a/etc/x.fia; an empty base gives the root ("/x.fia").
 std::filesystem::path SubPath(const std::filesystem::path& base, std::string_view backslashSub);
 
+// A path written as text with backslashes or slashes ("D:\exp\fart.sec",
+// "/srv/exp/fart.sec"), every backslash turned into the platform's separator.
+std::filesystem::path PathFromText(std::string_view text);
+
 // The existing file or folder whose path matches `path` letter case aside,
 // component by component (an exact match is preferred, then the first match
 // by name), or nothing.

@@ -93,6 +93,9 @@ void Form::SetChecked(const std::string& name, bool checked) {
 void Form::SetItems(const std::string& name, std::vector<std::string> items) {
     ControlState& state = control(name);
     const bool changed = assign(state.items, std::move(items));
+    if (changed) {
+        ++state.itemsGeneration;
+    }
     if (state.selected >= static_cast<int>(state.items.size())) {
         state.selected = -1;
     }
@@ -116,6 +119,9 @@ void Form::SetColumns(const std::string& name, std::vector<std::string> columns)
 void Form::SetRows(const std::string& name, std::vector<std::vector<std::string>> rows) {
     ControlState& state = control(name);
     const bool changed = assign(state.rows, std::move(rows));
+    if (changed) {
+        ++state.rowsGeneration;
+    }
     if (state.selected >= static_cast<int>(state.rows.size())) {
         state.selected = -1;
     }
@@ -138,8 +144,10 @@ void Form::SetTopIndex(const std::string& name, int index) {
 
 void Form::SetRange(const std::string& name, float minimum, float maximum) {
     ControlState& state = control(name);
-    const bool changed = assign(state.minimum, minimum) | assign(state.maximum, maximum);
-    if (changed) {
+    // Both ends are set, whichever changed.
+    const bool minimumChanged = assign(state.minimum, minimum);
+    const bool maximumChanged = assign(state.maximum, maximum);
+    if (minimumChanged || maximumChanged) {
         controlChanged(name);
     }
 }
@@ -182,6 +190,12 @@ void Form::Hide() {
         visible_ = false;
         modal_ = false;
         windowChanged();
+    }
+}
+
+void Form::Refresh() {
+    if (visible_) {
+        CurrentToolkit().Repaint(*this);
     }
 }
 

@@ -43,6 +43,11 @@ struct ControlState {
     float minimum = 0;                           // progress bar
     float maximum = 100;
     float value = 0;
+    // Counts the times the entries or the rows were replaced as a whole (an
+    // added entry does not count), so that a view can tell a list that only
+    // grew and draw just the new entries.
+    unsigned itemsGeneration = 0;
+    unsigned rowsGeneration = 0;
 };
 
 // What a person does to a window; views and tests raise them.
@@ -115,6 +120,9 @@ class Form {
     // Shows the window and returns when it is hidden again.
     void ShowModal();
     void Hide();
+    // Draws the visible window on the screen at once, as it stands, without
+    // handling a person's input (for runs that process no window messages).
+    void Refresh();
 
     // The button that Enter presses and the one that Esc presses.
     const std::string& DefaultButton() const { return defaultButton_; }

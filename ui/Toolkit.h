@@ -19,6 +19,9 @@ class Toolkit {
     virtual void RunModal(Form& form) = 0;
     // Processes the toolkit's own pending events, without waiting.
     virtual void ProcessEvents() = 0;
+    // Draws `form` on the screen now, without handling a person's input
+    // (a window without a view has nothing to draw).
+    virtual void Repaint(Form&) {}
 };
 
 // No views. A modal window runs the thread's message loop until it is hidden

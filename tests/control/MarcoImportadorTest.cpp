@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "dbaccess/dao.h"
 #include "tests/control/ImportadorPrueba.h"
+#include "ui/Dialogs.h"
 #include "ui/MessageLoop.h"
 
 using namespace control;
@@ -60,15 +62,20 @@ TEST_F(MarcoImportadorTest, EndsOfTheStepsGiveTheirStatusAndOnlyANormalEndEnable
         bool habilitarAlFinal;
         std::int16_t estado;
         bool habilitado;
+        std::vector<std::string> mensajes;
     };
     const std::vector<Caso> casos = {
-        {Final::Terminado, false, 0, false},
-        {Final::Terminado, true, 0, true},
-        {Final::SinEntrada, true, 11, false},
-        {Final::DatosIncorrectos, true, 18, false},
+        {Final::Terminado, false, 0, false, {}},
+        {Final::Terminado, true, 0, true, {}},
+        {Final::SinEntrada, true, 11, false, {}},
+        {Final::DatosIncorrectos, true, 18, false, {}},
+        {Final::PasosFallidos, false, 12, false, {"Fallo en la lectura del archivo uno.dat"}},
+        {Final::PasosFallidos, true, 12, true, {"Fallo en la lectura del archivo uno.dat"}},
     };
     FicheroEntrada("uno.dat", {});
+    estado.MuestraMensajes = true;
     for (const Caso& caso : casos) {
+        ui::ThreadHeadlessDialogs().Clear();
         ventanaImportar = CrearFormularioImportar();
         EleccionesImportador e = Elecciones();
         e.deshabilitar = JuegoControles::Largo;
@@ -78,6 +85,7 @@ TEST_F(MarcoImportadorTest, EndsOfTheStepsGiveTheirStatusAndOnlyANormalEndEnable
         EXPECT_EQ(Habilitado(kCmdVend), caso.habilitado);
         EXPECT_EQ(Habilitado(kCmdImportar), caso.habilitado);
         EXPECT_FALSE(Habilitado(kTxtFichero));
+        EXPECT_EQ(Mensajes(), caso.mensajes);
     }
     EXPECT_TRUE(LineasLog().empty());
 }

@@ -123,10 +123,49 @@ TEST_F(ImportCommand, LastLineIsTheStatusAndTheExitCodeFollowsIt) {
         }
     }
     EXPECT_TRUE(fs::exists(app / "articulo.log"));
+    // Through the import window's unattended start: the load waits for the timer.
+    const std::string log = testsupport::readBytes(jwr / "logsarnow.txt");
+    EXPECT_LT(log.find("Se espera Timer importaci"), log.find("Entrada Timer Importaci"));
+    EXPECT_NE(log.find("Entrada Timer Importaci"), std::string::npos);
     std::vector<std::string> sinFichero = Argumentos({"articulo.bal"});
     sinFichero[8] = (dir / "nada").string();
     EXPECT_EQ(Correr(sinFichero), 11);
     EXPECT_EQ(UltimaLinea(), "estado=11");
+}
+
+TEST_F(ImportCommand, SideFileNamesInAnyLetterCaseRunTheirImportersAndAnEmptyPathFilePasses) {
+    testsupport::writeBytes(ficheros / "taras.dat", "051250\r\n");
+    testsupport::writeBytes(ficheros / "tramos.dat", "000001  2500  1250\r\n");
+    fs::create_directories(app / "etc");
+    testsupport::writeBytes(app / "etc" / "tramos.dat.fia",
+                            "0\r\n\"COD\",\"c\",1,6,0\r\n\"TRM1\",\"t\",7,12,0\r\n"
+                            "\"PRC1\",\"p\",13,18,0\r\n");
+    // A beef record of code 7 in the application folder, for the empty input folder.
+    std::string ficha = "007" + std::string(130, ' ');
+    ficha.replace(23, 15, "001002003004005");
+    ficha.replace(78, 10, "0000100012");
+    ficha += "024M000250310199010105150199\r\n";
+    testsupport::writeBytes(app / "fichas.dat", ficha);
+    {
+        dao::DBEngine motor;
+        dao::Database db = motor.OpenDatabase(base.string());
+        db.Execute("insert into articulo (codigo) values (1)");
+    }
+    std::vector<std::string> sinCarpeta = Argumentos({"Fichas.DAT"});
+    sinCarpeta[8].clear();
+    for (const std::vector<std::string>& args :
+         {Argumentos({"TARAS.dat"}), Argumentos({"tramos.DAT"}), sinCarpeta}) {
+        SCOPED_TRACE(args.back());
+        EXPECT_EQ(Correr(args), 0) << Errores();
+        EXPECT_EQ(UltimaLinea(), "estado=0");
+    }
+    dao::DBEngine motor;
+    dao::Database db = motor.OpenDatabase(base.string());
+    for (const char* consulta : {"select * from tipotara where tipo=5 and valor=1250",
+                                 "select * from tramos where codigo=1 and tramo1=2.5",
+                                 "select * from fichavacuno where codigo='7' and Peso=250"}) {
+        EXPECT_FALSE(db.OpenRecordset(consulta).IsEOF()) << consulta;
+    }
 }
 
 // The explaining lines of standard error: those between the status line and
@@ -174,6 +213,13 @@ TEST_F(ImportCommand, AStatusOtherThanZeroIsExplainedOnStandardError) {
          },
          "bad layout or data",
          {"(TrataDato)Err:Type mismatch"}},
+        {12,
+         [&] {
+             testsupport::writeBytes(app / "pormendi.txt", "una sola linea\r\n");
+             return Argumentos({"articulo.bal"});
+         },
+         "run-time error",
+         {"Error:62 --> Input past end of file"}},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.estado);
@@ -218,6 +264,7 @@ TEST_F(ImportCommand, WrongCommandLinesAreRefusedWithTheReason) {
         {Argumentos({"--idioma", "x", "articulo.bal"}), "not a 16-bit number: \"x\""},
         {Argumentos({"--desconocida", "articulo.bal"}), "unknown option --desconocida"},
         {Argumentos({"a.bal", "b.bal"}), "only one FILE may be given"},
+        {Argumentos({""}), "FILE must not be empty"},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.motivo);

@@ -24,8 +24,8 @@ struct Recorder : ui::FormObserver {
 };
 
 struct FormFixture : ::testing::Test {
+    Recorder recorder;  // outlives the form, which tells it of its end
     Form form{"prueba"};
-    Recorder recorder;
     std::string trace;
 
     FormFixture() {
@@ -99,6 +99,18 @@ TEST_F(FormFixture, ListsKeepTheirSelectionInsideTheirRows) {
     form.SetSelected("lista", 1);
     form.SetRows("lista", {{"a"}});
     EXPECT_EQ(form.Control("lista").selected, -1);
+}
+
+TEST_F(FormFixture, OnlyReplacingAListAsAWholeCountsAsANewGeneration) {
+    const unsigned items = form.Control("cmb").itemsGeneration;
+    form.AddItem("cmb", "tres");
+    form.SetItems("cmb", {"uno", "dos", "tres"});  // the same entries
+    EXPECT_EQ(form.Control("cmb").itemsGeneration, items);
+    form.SetItems("cmb", {"uno", "dos", "cuatro"});
+    EXPECT_EQ(form.Control("cmb").itemsGeneration, items + 1);
+    form.SetRows("lista", {{"a"}});
+    form.SetRows("lista", {{"a"}});
+    EXPECT_EQ(form.Control("lista").rowsGeneration, 1u);
 }
 
 TEST(FormLifetime, ObserversAreToldOfTheFormsEndAndMayLeaveWhileTold) {

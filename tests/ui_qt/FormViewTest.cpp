@@ -1,0 +1,255 @@
+// The generic view: widgets built from a window definition or by kind,
+// redrawn from the model, a person's actions forwarded to it.
+
+#include "ui/qt/FormView.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+#include <string>
+
+#include "tests/ui_qt/QtFixture.h"
+#include "ui/Form.h"
+
+namespace uiqttest {
+namespace {
+
+using ui::ControlKind;
+using ui::Form;
+using ui::UserAction;
+
+// One control of every kind, in a window without a definition of its own.
+class ViewTest : public QtTest {
+  protected:
+    void SetUp() override {
+        QtTest::SetUp();
+        form.SetCaption("Prueba");
+        form.AddControl("Lbl", ControlKind::Label, "Fichero");
+        form.AddControl("cmdaceptar", ControlKind::Button, "&Aceptar");
+        form.AddControl("cmdcancelar", ControlKind::Button, "&Cancelar");
+        form.AddControl("txt", ControlKind::TextBox, "uno");
+        form.AddControl("Chk", ControlKind::CheckBox, "Vacuno");
+        form.AddControl("cmb", ControlKind::ComboBox);
+        form.AddControl("Lista", ControlKind::ListBox);
+        form.AddControl("lv", ControlKind::ListView);
+        form.AddControl("barra", ControlKind::ProgressBar);
+        form.SetDefaultButton("cmdaceptar");
+        form.SetCancelButton("cmdcancelar");
+        for (const char* name : {"cmdaceptar", "cmdcancelar", "Chk", "Lista", "lv", "txt"}) {
+            const std::string control = name;
+            form.On(UserAction::Click, control,
+                    [this, control] { trace += "click " + control + ";"; });
+        }
+        form.On(UserAction::Edit, "txt",
+                [this] { trace += "edit " + form.Control("txt").text + ";"; });
+        form.On(UserAction::Select, "Lista", [this] { trace += "select Lista;"; });
+        form.On(UserAction::ItemClick, "lv", [this] { trace += "itemclick lv;"; });
+        form.Show();
+        view = toolkit.View(form);
+        ASSERT_NE(view, nullptr);
+    }
+
+    template <typename W>
+    W* widget(const std::string& name) {
+        return qobject_cast<W*>(view->Widget(name));
+    }
+
+    Form form{"prueba_sin_definicion"};
+    ui::qt::FormView* view = nullptr;
+    std::string trace;
+};
+
+TEST_F(ViewTest, WithoutADefinitionEveryControlGetsAWidgetOfItsKindByName) {
+    const std::pair<const char*, const char*> expected[] = {
+        {"Lbl", "QLabel"},     {"cmdaceptar", "QPushButton"}, {"txt", "QLineEdit"},
+        {"Chk", "QCheckBox"},  {"cmb", "QComboBox"},          {"Lista", "QListWidget"},
+        {"lv", "QTreeWidget"}, {"barra", "QProgressBar"},
+    };
+    for (const auto& [name, className] : expected) {
+        QWidget* shown = view->Widget(name);
+        ASSERT_NE(shown, nullptr) << name;
+        EXPECT_EQ(shown->objectName(), name);
+        EXPECT_STREQ(shown->metaObject()->className(), className);
+        EXPECT_TRUE(shown->isVisible()) << name;
+    }
+    EXPECT_EQ(view->Window().windowTitle(), "Prueba");
+    EXPECT_TRUE(view->Window().isVisible());
+    EXPECT_EQ(widget<QLabel>("Lbl")->text(), "Fichero");
+    EXPECT_EQ(widget<QLineEdit>("txt")->text(), "uno");
+}
+
+TEST_F(ViewTest, EveryChangeTheModelAnnouncesIsRedrawn) {
+    form.SetText("Lbl", "Línea : 7");
+    form.SetEnabled("cmdaceptar", false);
+    form.SetVisible("txt", false);
+    form.SetHint("Chk", "Fichas de vacuno");
+    form.SetChecked("Chk", true);
+    form.SetItems("cmb", {"Español", "English", "Português"});
+    form.SetSelected("cmb", 2);
+    form.SetItems("Lista", {"a", "b"});
+    form.AddItem("Lista", "c");
+    form.SetSelected("Lista", 1);
+    form.SetColumns("lv", {"Campo", "Inicio", "Fin"});
+    form.SetRows("lv", {{"PLU", "1", "6"}, {"Precio", "7", "12"}});
+    form.SetSelected("lv", 1);
+    form.SetRange("barra", 0, 11);
+    form.SetValue("barra", 4);
+    form.SetCaption("Importación");
+
+    EXPECT_EQ(widget<QLabel>("Lbl")->text(), "Línea : 7");
+    EXPECT_FALSE(widget<QPushButton>("cmdaceptar")->isEnabled());
+    EXPECT_TRUE(view->Widget("txt")->isHidden());
+    EXPECT_EQ(widget<QCheckBox>("Chk")->toolTip(), "Fichas de vacuno");
+    EXPECT_TRUE(widget<QCheckBox>("Chk")->isChecked());
+    EXPECT_EQ(widget<QComboBox>("cmb")->count(), 3);
+    EXPECT_EQ(widget<QComboBox>("cmb")->currentIndex(), 2);
+    form.SetText("cmb", "Deutsch");
+    EXPECT_EQ(widget<QComboBox>("cmb")->currentText(), "Deutsch");
+    QListWidget* list = widget<QListWidget>("Lista");
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(2)->text(), "c");
+    EXPECT_EQ(list->currentRow(), 1);
+    QTreeWidget* tree = widget<QTreeWidget>("lv");
+    EXPECT_EQ(tree->headerItem()->text(2), "Fin");
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    EXPECT_EQ(tree->topLevelItem(1)->text(0), "Precio");
+    EXPECT_EQ(tree->indexOfTopLevelItem(tree->currentItem()), 1);
+    EXPECT_EQ(widget<QProgressBar>("barra")->maximum(), 11);
+    EXPECT_EQ(widget<QProgressBar>("barra")->value(), 4);
+    EXPECT_EQ(view->Window().windowTitle(), "Importación");
+
+    // A list that grew keeps the entries drawn before; one replaced, even by
+    // as many entries, is drawn anew.
+    const QListWidgetItem* first = list->item(0);
+    form.AddItem("Lista", "d");
+    EXPECT_EQ(list->item(0), first);
+    EXPECT_EQ(list->item(3)->text(), "d");
+    form.SetItems("Lista", {"w", "x", "y", "z"});
+    ASSERT_EQ(list->count(), 4);
+    EXPECT_EQ(list->item(0)->text(), "w");
+    form.SetItems("Lista", {"z"});
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), "z");
+    EXPECT_EQ(list->currentRow(), -1);
+    // Redrawing never speaks for the person: the model's changes ran no handler.
+    EXPECT_EQ(trace, "");
+
+    form.Hide();
+    EXPECT_TRUE(view->Window().isHidden());
+    form.Show();
+    EXPECT_EQ(toolkit.View(form), view);  // the same window again
+    EXPECT_TRUE(view->Window().isVisible());
+}
+
+TEST_F(ViewTest, APersonsActionsReachTheModel) {
+    QTest::mouseClick(view->Widget("cmdaceptar"), Qt::LeftButton);
+    QWidget* check = view->Widget("Chk");
+    QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(8, check->height() / 2));  // on the box
+    EXPECT_TRUE(form.Control("Chk").checked);
+
+    QLineEdit* edit = widget<QLineEdit>("txt");
+    edit->selectAll();
+    QTest::keyClicks(edit, "dos");
+    EXPECT_EQ(form.Control("txt").text, "dos");
+
+    form.SetItems("Lista", {"a", "b", "c"});
+    widget<QListWidget>("Lista")->setCurrentRow(2);  // as a click or an arrow key does
+    EXPECT_EQ(form.Control("Lista").selected, 2);
+
+    form.SetColumns("lv", {"Campo"});
+    form.SetRows("lv", {{"PLU"}, {"Precio"}});
+    QTreeWidget* tree = widget<QTreeWidget>("lv");
+    const QRect second = tree->visualItemRect(tree->topLevelItem(1));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(form.Control("lv").selected, 1);
+
+    QComboBox* combo = widget<QComboBox>("cmb");
+    form.SetItems("cmb", {"Español", "English"});
+    combo->activated(1);  // what Qt emits when a person picks an entry
+    EXPECT_EQ(form.Control("cmb").selected, 1);
+    EXPECT_EQ(form.Control("cmb").text, "English");
+
+    EXPECT_EQ(trace,
+              "click cmdaceptar;click Chk;edit d;edit do;edit dos;select Lista;itemclick lv;");
+}
+
+TEST_F(ViewTest, EnterEscAndTheCloseBoxGoToTheModel) {
+    QTest::keyClick(view->Widget("txt"), Qt::Key_Return);
+    QTest::keyClick(view->Widget("txt"), Qt::Key_Escape);
+    EXPECT_EQ(trace, "click cmdaceptar;click cmdcancelar;");
+    EXPECT_TRUE(view->Window().isVisible());
+
+    // The close box asks the model; with a Close handler the window stays
+    // until the handler hides it.
+    form.On(UserAction::Close, "", [this] { trace += "close;"; });
+    view->Window().close();
+    EXPECT_EQ(trace, "click cmdaceptar;click cmdcancelar;close;");
+    EXPECT_TRUE(form.Visible());
+    EXPECT_TRUE(view->Window().isVisible());
+}
+
+TEST_F(ViewTest, TheCloseBoxWithoutAHandlerHidesTheWindow) {
+    view->Window().close();
+    EXPECT_FALSE(form.Visible());
+    EXPECT_TRUE(view->Window().isHidden());
+}
+
+TEST_F(ViewTest, WidgetsShowWhatTheModelKeptNotWhatWasClicked) {
+    // A handler that refuses the check mark, and a control the model disables.
+    form.On(UserAction::Click, "Chk", [this] { form.SetChecked("Chk", false); });
+    QWidget* check = view->Widget("Chk");
+    QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(8, check->height() / 2));
+    EXPECT_FALSE(widget<QCheckBox>("Chk")->isChecked());
+    form.SetEnabled("cmdaceptar", false);
+    QTest::mouseClick(view->Widget("cmdaceptar"), Qt::LeftButton);
+    EXPECT_EQ(trace, "");
+}
+
+TEST_F(QtTest, AWindowIsDrawnFromItsDefinitionWithMissingControlsAdded) {
+    Form form("frmProc");
+    form.AddControl("procbar", ControlKind::ProgressBar);
+    form.AddControl("nota", ControlKind::Label, "no está en la definición");
+    form.Show();
+    ui::qt::FormView* view = toolkit.View(form);
+    ASSERT_NE(view, nullptr);
+    auto* bar = qobject_cast<QProgressBar*>(view->Widget("procbar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->isTextVisible());  // as the definition says
+    EXPECT_GE(bar->width(), 282);
+    auto* note = qobject_cast<QLabel*>(view->Widget("nota"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+}
+
+TEST_F(QtTest, TheWindowGoesWithItsModelEvenFromTheModelsOwnHandler) {
+    auto form = std::make_unique<Form>("prueba");
+    form->AddControl("cmdsalir", ControlKind::Button, "Salir");
+    form->Show();
+    QPointer<QWidget> window = toolkit.Window(*form);
+    form.reset();
+    EXPECT_TRUE(window.isNull());
+
+    form = std::make_unique<Form>("prueba");
+    form->AddControl("cmdsalir", ControlKind::Button, "Salir");
+    form->On(UserAction::Click, "cmdsalir", [&form] { form.reset(); });
+    form->Show();
+    window = toolkit.Window(*form);
+    QTest::mouseClick(toolkit.View(*form)->Widget("cmdsalir"), Qt::LeftButton);
+    EXPECT_EQ(form, nullptr);
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(window->isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+}
+
+}  // namespace
+}  // namespace uiqttest

@@ -1,0 +1,92 @@
+// Message and input boxes on Qt, answered by the test as a person would.
+
+#include "ui/qt/QtDialogs.h"
+
+#include <QAbstractButton>
+#include <QInputDialog>
+#include <QMessageBox>
+
+#include <optional>
+#include <string>
+
+#include "tests/ui_qt/QtFixture.h"
+#include "ui/Dialogs.h"
+
+namespace uiqttest {
+namespace {
+
+struct MessageCase {
+    std::string text;
+    std::string title;
+    ui::Icon icon;
+    QString shownTitle;
+    QString shownText;
+    QMessageBox::Icon shownIcon;
+};
+
+TEST_F(QtTest, MessageBoxShowsTextTitleAndIconWithOkOnly) {
+    const MessageCase cases[] = {
+        {"Error accediendo a sarnowvesk.ini", "TrezzoVesk", ui::Icon::Critical, "TrezzoVesk",
+         "Error accediendo a sarnowvesk.ini", QMessageBox::Critical},
+        // The default title is the program's name; CR LF ends a line.
+        {"Fichero importado\r\nsin errores", "", ui::Icon::None, "prueba",
+         "Fichero importado\nsin errores", QMessageBox::NoIcon},
+        // A message is text, never markup.
+        {"<b>año</b>", "Importación", ui::Icon::None, "Importación", "<b>año</b>",
+         QMessageBox::NoIcon},
+    };
+    for (const MessageCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        bool answered = false;
+        WhenModal([&](QWidget& modal) {
+            auto* box = qobject_cast<QMessageBox*>(&modal);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->windowTitle(), c.shownTitle);
+            EXPECT_EQ(box->text(), c.shownText);
+            EXPECT_EQ(box->textFormat(), Qt::PlainText);
+            EXPECT_EQ(box->icon(), c.shownIcon);
+            EXPECT_EQ(box->buttons().size(), 1);
+            EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+            answered = true;
+            box->button(QMessageBox::Ok)->click();
+        });
+        ui::CurrentDialogs().MsgBox(c.text, c.title, c.icon);
+        EXPECT_TRUE(answered);
+    }
+    EXPECT_TRUE(ui::ThreadHeadlessDialogs().Messages().empty());
+}
+
+TEST_F(QtTest, InputBoxGivesWhatIsTypedAndNothingOnCancel) {
+    WhenModal([](QWidget& modal) {
+        auto* box = qobject_cast<QInputDialog*>(&modal);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->labelText(), "Campo extra");
+        EXPECT_EQ(box->windowTitle(), "Diseño");
+        EXPECT_EQ(box->textValue(), "0");
+        box->setTextValue("12");
+        box->accept();
+    });
+    EXPECT_EQ(ui::CurrentDialogs().InputBox("Campo extra", "Diseño", "0"), "12");
+
+    WhenModal([](QWidget& modal) {
+        auto* box = qobject_cast<QInputDialog*>(&modal);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->windowTitle(), "prueba");
+        box->setTextValue("no vale");
+        box->reject();
+    });
+    EXPECT_EQ(ui::CurrentDialogs().InputBox("Campo extra", "", "0"), std::nullopt);
+
+    // An empty answer is an answer, not a cancel.
+    WhenModal([](QWidget& modal) {
+        auto* box = qobject_cast<QInputDialog*>(&modal);
+        ASSERT_NE(box, nullptr);
+        box->setTextValue("");
+        box->accept();
+    });
+    EXPECT_EQ(ui::CurrentDialogs().InputBox("Campo extra", "Diseño", "0"), "");
+    EXPECT_TRUE(ui::ThreadHeadlessDialogs().Questions().empty());
+}
+
+}  // namespace
+}  // namespace uiqttest

@@ -1,0 +1,62 @@
+#include "tests/ui_qt/QtFixture.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+#include "ui/Dialogs.h"
+#include "ui/MessageLoop.h"
+#include "ui/Toolkit.h"
+
+namespace uiqttest {
+namespace {
+
+// Before any test makes the application: Qt draws offscreen, whatever
+// display the machine has.
+const bool offscreen = [] {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    return true;
+}();
+
+void QueueButton(QWidget& widget, QEvent::Type type) {
+    const QPointF inside(widget.width() / 2.0, widget.height() / 2.0);
+    QCoreApplication::postEvent(
+        &widget, new QMouseEvent(type, inside, widget.mapToGlobal(inside), Qt::LeftButton,
+                                 type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                 Qt::NoModifier));
+}
+
+}  // namespace
+
+void QtTest::SetUp() {
+    ASSERT_TRUE(offscreen);
+    ui::SetCurrentToolkit(&toolkit);
+    ui::SetCurrentDialogs(&dialogs);
+}
+
+void QtTest::TearDown() {
+    ui::SetCurrentToolkit(nullptr);
+    ui::SetCurrentDialogs(nullptr);
+}
+
+void WhenModal(std::function<void(QWidget&)> answer) {
+    auto shared = std::make_shared<std::function<void(QWidget&)>>(std::move(answer));
+    ui::MessageLoop::Current().Post([shared] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            (*shared)(*modal);
+        } else {
+            WhenModal(*shared);  // not on the screen yet
+        }
+    });
+}
+
+void QueueClick(QWidget& widget) {
+    QueueButton(widget, QEvent::MouseButtonPress);
+    QueueButton(widget, QEvent::MouseButtonRelease);
+}
+
+}  // namespace uiqttest

@@ -1,0 +1,35 @@
+#pragma once
+
+// The Qt toolkit and boxes installed for one test, drawing offscreen, and
+// ways for a test to act as the person in front of the screen.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "ui/qt/QtDialogs.h"
+#include "ui/qt/QtToolkit.h"
+
+class QWidget;
+
+namespace uiqttest {
+
+class QtTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    ui::qt::QtToolkit toolkit{"prueba"};
+    ui::qt::QtDialogs dialogs{"prueba"};
+};
+
+// Answers the next modal box or window once it is on the screen: `answer`
+// runs from the thread's message loop, which keeps running while the box
+// waits.
+void WhenModal(std::function<void(QWidget&)> answer);
+
+// A person's click on `widget`: a mouse press and release queued as window
+// events, so that they are handled only when Qt's events are processed.
+void QueueClick(QWidget& widget);
+
+}  // namespace uiqttest

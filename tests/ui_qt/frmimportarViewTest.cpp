@@ -1,0 +1,136 @@
+// The import window on the screen, driven by a person's clicks: a layout
+// button imports its file while the list fills, and Cancel pressed during
+// the import stops it.
+
+#include <QListWidget>
+#include <QPushButton>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "dbaccess/dao.h"
+#include "host/HostSchema.h"
+#include "import_control/FormularioImportar.h"
+#include "import_control/frmimportar.h"
+#include "import_engine/VarPublics.h"
+#include "import_engine/fio.h"
+#include "tests/engine/importararticulosPrueba.h"
+#include "tests/support/TempDir.h"
+#include "tests/ui_qt/QtFixture.h"
+#include "ui/MessageLoop.h"
+#include "ui/qt/FormView.h"
+
+namespace uiqttest {
+namespace {
+
+namespace fs = std::filesystem;
+using control::Command1;
+using control::frmimportar;
+
+constexpr int Lineas = 40;
+
+class frmimportarView : public QtTest {
+  protected:
+    void SetUp() override {
+        QtTest::SetUp();
+        for (const fs::path& carpeta : {app, jwr / "etc", ficheros})
+            fs::create_directories(carpeta);
+        ::setenv("QUILLORA_APP_DIR", app.c_str(), 1);
+        host::CreateHostDatabase(base.string());
+        dao::Database db = engine::Estado().Motor().OpenDatabase(base.string());
+        db.Execute("insert into seccion (codi_ident, secc_maqui, borrado) values (1, 1, 0)");
+        db.Close();
+        std::string diseno = "0\r\n";
+        for (const pruebas::Campo& c : pruebas::DisenoBasico)
+            diseno += "\"" + c.codigo + "\",\"d\"," + std::to_string(c.inicio) + "," +
+                      std::to_string(c.fin) + ",0\r\n";
+        testsupport::writeBytes(jwr / "etc" / "articulo.bal.fia", diseno);
+        std::string articulos;
+        for (int i = 1; i <= Lineas; ++i)
+            articulos += pruebas::Linea(i, 1, i, 150, "Articulo") + "\r\n";
+        testsupport::writeBytes(ficheros / "articulo.bal", articulos);
+        engine::InicializarEstadoControl();
+        engine::VarPublics& estado = engine::Estado();
+        estado.PathBase = base.string();
+        estado.PathJWR = jwr.string();
+        estado.PathFile = ficheros.string();
+        estado.MuestraMensajes = false;
+        estado.Fichero.clear();
+    }
+
+    void TearDown() override {
+        frmimportar::Descargar();
+        engine::Estado() = engine::VarPublics();
+        ::unsetenv("QUILLORA_APP_DIR");
+        QtTest::TearDown();
+    }
+
+    long Articulos() {
+        dao::Database db = engine::Estado().Motor().OpenDatabase(base.string());
+        dao::Recordset rs = db.OpenRecordset("select count(*) as n from articulo");
+        const long n = rs.Get("n").asInt32();
+        rs.Close();
+        db.Close();
+        return n;
+    }
+
+    testsupport::TempDir dir;
+    fs::path app = dir / "app";
+    fs::path jwr = dir / "jwr";
+    fs::path ficheros = dir / "ficheros";
+    fs::path base = dir / "host.mdb";
+};
+
+TEST_F(frmimportarView, ALayoutButtonClickedImportsItsFileAndTheListFills) {
+    const auto ventana = frmimportar::Mostrar();
+    ui::qt::FormView* vista = toolkit.View(ventana->Formulario());
+    ASSERT_NE(vista, nullptr);
+    auto* boton = qobject_cast<QPushButton*>(vista->Widget(Command1(0)));
+    auto* lista = qobject_cast<QListWidget*>(vista->Widget(control::kLista));
+    ASSERT_NE(boton, nullptr);
+    ASSERT_NE(lista, nullptr);
+    EXPECT_EQ(boton->text().toStdString(), "articulo.bal");
+    EXPECT_FALSE(vista->Widget(Command1(1))->isEnabled());
+    EXPECT_TRUE(vista->Widget(control::kCmdTaras)->isHidden());
+    EXPECT_TRUE(qobject_cast<QPushButton*>(vista->Widget(control::kCmdImportar))->isDefault());
+    EXPECT_TRUE(lista->font().bold());
+    EXPECT_EQ(lista->font().family().toStdString(), "Arial");
+
+    QueueClick(*boton);
+    engine::Esperar();  // the click runs the whole import
+    EXPECT_EQ(engine::Estado().EstadoImportacion, 0);
+    EXPECT_EQ(lista->count(), Lineas);
+    EXPECT_EQ(Articulos(), Lineas);
+    EXPECT_TRUE(vista->Widget(control::kLblProgreso)->isVisible());
+    EXPECT_FALSE(vista->Widget(Command1(3))->isEnabled());
+}
+
+TEST_F(frmimportarView, CancelClickedDuringTheImportStopsItAndClosesTheWindow) {
+    const auto ventana = frmimportar::Mostrar();
+    ui::qt::FormView* vista = toolkit.View(ventana->Formulario());
+    ASSERT_NE(vista, nullptr);
+    QWidget* cancelar = vista->Widget(control::kCmdCancelar);
+    bool pulsado = false;
+    // A person presses Cancel once the list shows three lines.
+    const int vigilante = ui::MessageLoop::Current().StartTimer(0, true, [&] {
+        if (!pulsado && ventana->ListaCantidad() >= 3) {
+            pulsado = true;
+            QueueClick(*cancelar);
+        }
+    });
+    ventana->Formulario().Edit(control::kTxtFichero, "articulo.bal");
+    QueueClick(*vista->Widget(control::kCmdImportar));
+    engine::Esperar();
+    ui::MessageLoop::Current().StopTimer(vigilante);
+    EXPECT_TRUE(pulsado);
+    EXPECT_EQ(engine::Estado().EstadoImportacion, 1);
+    EXPECT_LT(Articulos(), Lineas);
+    EXPECT_FALSE(ventana->Cargada());
+    const QWidget* ventanaQt = toolkit.Window(ventana->Formulario());
+    EXPECT_TRUE(ventanaQt == nullptr || ventanaQt->isHidden());
+}
+
+}  // namespace
+}  // namespace uiqttest

@@ -1,0 +1,180 @@
+// The layout editor: just loaded, editing a layout with fields, and a field
+// refused with its message box over the window.
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "import_control/frmconfigurator.h"
+#include "import_engine/VarPublics.h"
+#include "platform/TextFile.h"
+#include "tools/screenshots/Screenshots.h"
+#include "ui/Dialogs.h"
+#include "ui/qt/QtDialogs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace control::configurador;
+
+// A host folder with one layout, "articulo.bal", as the editor finds it; the
+// import state points at it while the state is drawn.
+class CarpetaHost {
+  public:
+    CarpetaHost()
+        : carpeta_(fs::temp_directory_path() /
+                   ("quillora-editor-" + std::to_string(std::random_device()()))) {
+        fs::create_directories(carpeta_ / "etc");
+        platform::TextFileWriter fia(carpeta_ / "etc" / "articulo.bal.fia",
+                                     platform::TextFileWriter::Mode::Create);
+        for (const char* linea : {
+                 "1",
+                 R"("COD","Código",1,6,0)",
+                 R"("PLU","Plu",7,10,0)",
+                 R"("PRC","Precio",11,17,0)",
+                 R"("TXT","Texto",20,40,1)",
+                 R"("TXT","Texto",41,61,2)",
+                 R"("TARIF.","TARIFAS 1 a 10",62,68,1)",
+             }) {
+            fia.WriteLine(linea);
+        }
+        fia.Close();
+        engine::Estado() = engine::VarPublics();
+        engine::Estado().PathJWR = carpeta_.string();
+        engine::Estado().MuestraMensajes = true;
+    }
+    ~CarpetaHost() {
+        engine::Estado() = engine::VarPublics();
+        std::error_code ignorado;
+        fs::remove_all(carpeta_, ignorado);
+    }
+    CarpetaHost(const CarpetaHost&) = delete;
+    CarpetaHost& operator=(const CarpetaHost&) = delete;
+
+  private:
+    fs::path carpeta_;
+};
+
+// The editor with the example layout open and a new field typed in.
+void Editando(control::frmconfigurator& editor) {
+    ui::Form& ventana = editor.Ventana();
+    ventana.Edit(kTxtFichero, "articulo.bal");
+    ventana.Click(kCmdEditar);
+    ventana.Select(kCmbTipo, 17);  // PRC1
+    ventana.Edit(kTxtInicio, "69");
+    ventana.Edit(kTxtFin, "75");
+}
+
+// Message boxes recorded instead of shown, so that a refusal's message is
+// known without waiting for a person.
+class Recogidas final : public ui::Dialogs {
+  public:
+    void MsgBox(const std::string& texto, const std::string& titulo, ui::Icon icono) override {
+        mensajes.push_back({texto, titulo, icono});
+    }
+    std::optional<std::string> InputBox(const std::string&, const std::string&,
+                                        const std::string&) override {
+        return std::nullopt;
+    }
+    std::vector<ui::HeadlessDialogs::Message> mensajes;
+};
+
+// The top-level window that draws the form.
+QWidget* VentanaDe(const ui::Form& form) {
+    const QString definicion = QString::fromStdString(form.Definition());
+    for (QWidget* ventana : QApplication::topLevelWidgets()) {
+        if (ventana->isVisible() && ventana->findChild<QWidget*>(definicion) != nullptr) {
+            return ventana;
+        }
+    }
+    return nullptr;
+}
+
+// The window with a message box drawn over its middle, as a person sees it
+// while the box waits.
+QPixmap ConCaja(QWidget& ventana, QMessageBox& caja) {
+    caja.adjustSize();
+    QCoreApplication::processEvents();  // the window's layout settles first
+    QPixmap foto = ventana.grab();
+    const QPixmap dibujo = caja.grab();
+    const int barra = caja.fontMetrics().height() + 8;
+    const QRect marco((foto.width() - dibujo.width()) / 2,
+                      (foto.height() - dibujo.height() - barra) / 2, dibujo.width(),
+                      dibujo.height() + barra);
+    QPainter pintor(&foto);
+    pintor.fillRect(marco.adjusted(-1, -1, 1, 1), QColor(90, 90, 90));
+    pintor.fillRect(marco.x(), marco.y(), marco.width(), barra, QColor(44, 82, 140));
+    pintor.setPen(Qt::white);
+    pintor.drawText(QRect(marco.x() + 8, marco.y(), marco.width() - 8, barra), Qt::AlignVCenter,
+                    caja.windowTitle());
+    pintor.drawPixmap(marco.x(), marco.y() + barra, dibujo);
+    return foto;
+}
+
+// The editor loaded and shown over the example host folder.
+struct EditorMostrado {
+    CarpetaHost host;
+    control::frmconfigurator editor;
+
+    EditorMostrado() {
+        editor.Form_Load();
+        editor.Ventana().Show();
+    }
+};
+
+void Cargada(screenshots::Camera& camera) {
+    EditorMostrado mostrado;
+    camera.Photo(mostrado.editor.Ventana());
+}
+
+void ConCampos(screenshots::Camera& camera) {
+    EditorMostrado mostrado;
+    Editando(mostrado.editor);
+    camera.Photo(mostrado.editor.Ventana());
+}
+
+// A field whose end falls into the TXT field at 41-61, refused. The model's
+// message is caught without waiting for a person, then drawn as the Qt box.
+void Rechazo(screenshots::Camera& camera) {
+    EditorMostrado mostrado;
+    control::frmconfigurator& editor = mostrado.editor;
+    Editando(editor);
+    editor.Ventana().Edit(kTxtInicio, "18");
+    editor.Ventana().Edit(kTxtFin, "45");
+    Recogidas recogidas;
+    ui::Dialogs& anteriores = ui::CurrentDialogs();
+    ui::SetCurrentDialogs(&recogidas);
+    editor.Ventana().Click(kCmdNuevo);
+    ui::SetCurrentDialogs(&anteriores);
+    if (recogidas.mensajes.size() != 1) {
+        throw std::runtime_error("the field was not refused with one message");
+    }
+    QWidget* ventana = VentanaDe(editor.Ventana());
+    if (ventana == nullptr) {
+        throw std::runtime_error("the editor is not on the screen");
+    }
+    const auto& mensaje = recogidas.mensajes.front();
+    const auto caja = camera.Dialogs().MakeMessageBox(mensaje.text, mensaje.title, mensaje.icon);
+    QLabel foto;
+    foto.setPixmap(ConCaja(*ventana, *caja));
+    foto.setFixedSize(foto.pixmap().size());
+    foto.setWindowTitle(ventana->windowTitle());
+    camera.Photo(foto);
+}
+
+const screenshots::Register frmconfigurator("frmconfigurator", {
+                                                                   {"loaded", Cargada},
+                                                                   {"editing", ConCampos},
+                                                                   {"refused", Rechazo},
+                                                               });
+
+}  // namespace

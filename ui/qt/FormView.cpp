@@ -1,0 +1,601 @@
+#include "ui/qt/FormView.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMetaProperty>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+#include <QUiLoader>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+
+#include "ui/qt/MessagePump.h"
+
+namespace ui::qt {
+
+// The top-level window: a dialog, so that Enter presses the default button
+// (or the focused one) as a person expects. Its close box and Esc go to the
+// model, which decides whether the window closes.
+class FormWindow final : public QDialog {
+  public:
+    explicit FormWindow(FormView& view) : view_(&view) { setWindowFlags(Qt::Window); }
+    void Detach() { view_ = nullptr; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        if (view_ != nullptr) {
+            view_->CloseBox();
+        }
+    }
+    void reject() override {
+        if (view_ != nullptr) {
+            view_->Escape();
+        }
+    }
+
+  private:
+    FormView* view_;
+};
+
+namespace {
+
+using Drawn = FormView::Drawn;
+using Alive = std::shared_ptr<bool>;
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+std::string S(const QString& text) {
+    return text.toStdString();
+}
+
+QStringList QList(const std::vector<std::string>& texts) {
+    QStringList list;
+    list.reserve(static_cast<qsizetype>(texts.size()));
+    for (const std::string& text : texts) {
+        list.append(Q(text));
+    }
+    return list;
+}
+
+// Brings what a widget shows of a list to what the model holds: a list that
+// only grew since it was drawn (entries added, none replaced) gets its new
+// entries added, any other list is drawn anew.
+template <typename T, typename Clear, typename Add>
+void SyncEntries(Drawn::Entries& drawn, unsigned generation, const std::vector<T>& wanted,
+                 Clear clear, Add add) {
+    if (drawn.generation != generation || drawn.count > wanted.size()) {
+        clear();
+        drawn = {generation, 0};
+    }
+    for (std::size_t i = drawn.count; i < wanted.size(); ++i) {
+        add(wanted[i]);
+    }
+    drawn.count = wanted.size();
+}
+
+// --- Drawing, one function per class of widget ---------------------------
+
+void DrawProgress(QWidget* widget, const ControlState& state, Drawn&) {
+    auto* bar = static_cast<QProgressBar*>(widget);
+    const int minimum = static_cast<int>(std::lround(state.minimum));
+    // An empty range would make Qt animate a busy bar; it shows an empty one.
+    const int maximum = std::max(static_cast<int>(std::lround(state.maximum)), minimum + 1);
+    bar->setRange(minimum, maximum);
+    bar->setValue(std::clamp(static_cast<int>(std::lround(state.value)), minimum, maximum));
+}
+
+void DrawButton(QWidget* widget, const ControlState& state, Drawn&) {
+    auto* button = static_cast<QAbstractButton*>(widget);
+    button->setText(Q(state.text));
+    if (button->isCheckable()) {
+        button->setChecked(state.checked);
+    }
+}
+
+void DrawLineEdit(QWidget* widget, const ControlState& state, Drawn&) {
+    auto* edit = static_cast<QLineEdit*>(widget);
+    if (edit->text() != Q(state.text)) {
+        edit->setText(Q(state.text));
+    }
+}
+
+void DrawPlainText(QWidget* widget, const ControlState& state, Drawn&) {
+    auto* edit = static_cast<QPlainTextEdit*>(widget);
+    if (edit->toPlainText() != Q(state.text)) {
+        edit->setPlainText(Q(state.text));
+    }
+}
+
+void DrawCombo(QWidget* widget, const ControlState& state, Drawn& drawn) {
+    auto* combo = static_cast<QComboBox*>(widget);
+    SyncEntries(
+        drawn.items, state.itemsGeneration, state.items, [combo] { combo->clear(); },
+        [combo](const std::string& item) { combo->addItem(Q(item)); });
+    if (combo->isEditable()) {
+        combo->setCurrentIndex(state.selected);
+        if (combo->currentText() != Q(state.text)) {
+            combo->setEditText(Q(state.text));
+        }
+        return;
+    }
+    const int index = state.selected >= 0 ? state.selected : combo->findText(Q(state.text));
+    combo->setCurrentIndex(index);
+}
+
+void DrawList(QWidget* widget, const ControlState& state, Drawn& drawn) {
+    auto* list = static_cast<QListWidget*>(widget);
+    SyncEntries(
+        drawn.items, state.itemsGeneration, state.items,
+        [list, &drawn] {
+            list->clear();
+            drawn.topIndex = -1;
+        },
+        [list](const std::string& item) { list->addItem(Q(item)); });
+    if (list->currentRow() != state.selected) {
+        list->setCurrentRow(state.selected);
+    }
+    if (state.selected < 0) {
+        list->clearSelection();
+    }
+    if (drawn.topIndex != state.topIndex && state.topIndex < list->count()) {
+        list->scrollToItem(list->item(state.topIndex), QAbstractItemView::PositionAtTop);
+        drawn.topIndex = state.topIndex;
+    }
+}
+
+void DrawTree(QWidget* widget, const ControlState& state, Drawn& drawn) {
+    auto* tree = static_cast<QTreeWidget*>(widget);
+    // Without columns of the model the widget keeps the header it was made with.
+    if (drawn.columns != state.columns && !state.columns.empty()) {
+        tree->setColumnCount(static_cast<int>(state.columns.size()));
+        tree->setHeaderLabels(QList(state.columns));
+        tree->setHeaderHidden(false);
+    }
+    drawn.columns = state.columns;
+    SyncEntries(
+        drawn.rows, state.rowsGeneration, state.rows,
+        [tree, &drawn] {
+            tree->clear();
+            drawn.topIndex = -1;
+        },
+        [tree](const std::vector<std::string>& row) {
+            tree->addTopLevelItem(new QTreeWidgetItem(QList(row)));
+        });
+    if (tree->indexOfTopLevelItem(tree->currentItem()) != state.selected) {
+        tree->setCurrentItem(tree->topLevelItem(state.selected));
+    }
+    if (state.selected < 0) {
+        tree->clearSelection();
+    }
+    if (drawn.topIndex != state.topIndex && state.topIndex < tree->topLevelItemCount()) {
+        tree->scrollToItem(tree->topLevelItem(state.topIndex), QAbstractItemView::PositionAtTop);
+        drawn.topIndex = state.topIndex;
+    }
+}
+
+void DrawLabel(QWidget* widget, const ControlState& state, Drawn&) {
+    auto* label = static_cast<QLabel*>(widget);
+    if (state.kind == ControlKind::Picture) {
+        // A picture names its image file; without one it shows what it was made with.
+        if (!state.text.empty()) {
+            label->setPixmap(QPixmap(Q(state.text)));
+        }
+    } else {
+        label->setText(Q(state.text));
+    }
+}
+
+// Any other widget: its text, when it has one.
+void DrawOther(QWidget* widget, const ControlState& state, Drawn&) {
+    const int index = widget->metaObject()->indexOfProperty("text");
+    if (index >= 0 && widget->metaObject()->property(index).isWritable()) {
+        widget->setProperty("text", Q(state.text));
+    }
+}
+
+// --- A person's actions, one function per class of widget ----------------
+
+void WireNothing(FormView&, const std::string&, QWidget*, const Alive&) {}
+
+void WireButton(FormView& view, const std::string& name, QWidget* widget, const Alive& alive) {
+    QObject::connect(static_cast<QAbstractButton*>(widget), &QAbstractButton::clicked, widget,
+                     [&view, name, alive] {
+                         if (*alive) {
+                             view.Click(name);
+                         }
+                     });
+}
+
+void WireLineEdit(FormView& view, const std::string& name, QWidget* widget, const Alive& alive) {
+    QObject::connect(static_cast<QLineEdit*>(widget), &QLineEdit::textEdited, widget,
+                     [&view, name, alive](const QString& text) {
+                         if (*alive) {
+                             view.Edit(name, S(text));
+                         }
+                     });
+}
+
+void WirePlainText(FormView& view, const std::string& name, QWidget* widget, const Alive& alive) {
+    auto* edit = static_cast<QPlainTextEdit*>(widget);
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [&view, name, alive, edit] {
+        if (*alive) {
+            view.Edit(name, S(edit->toPlainText()));
+        }
+    });
+}
+
+void WireCombo(FormView& view, const std::string& name, QWidget* widget, const Alive& alive) {
+    auto* combo = static_cast<QComboBox*>(widget);
+    QObject::connect(combo, &QComboBox::activated, combo, [&view, name, alive](int index) {
+        if (*alive) {
+            view.Select(name, index);
+        }
+    });
+    if (combo->lineEdit() != nullptr) {
+        WireLineEdit(view, name, combo->lineEdit(), alive);
+    }
+}
+
+void WireList(FormView& view, const std::string& name, QWidget* widget, const Alive& alive) {
+    QObject::connect(static_cast<QListWidget*>(widget), &QListWidget::currentRowChanged, widget,
+                     [&view, name, alive](int row) {
+                         if (*alive) {
+                             view.Select(name, row);
+                         }
+                     });
+}
+
+void WireTree(FormView& view, const std::string& name, QWidget* widget, const Alive& alive) {
+    auto* tree = static_cast<QTreeWidget*>(widget);
+    QObject::connect(tree, &QTreeWidget::currentItemChanged, tree,
+                     [&view, name, alive, tree](QTreeWidgetItem* current) {
+                         if (*alive) {
+                             view.Select(name, tree->indexOfTopLevelItem(current));
+                         }
+                     });
+    QObject::connect(tree, &QTreeWidget::itemClicked, tree,
+                     [&view, name, alive, tree](QTreeWidgetItem* item) {
+                         if (*alive) {
+                             view.ItemClick(name, tree->indexOfTopLevelItem(item));
+                         }
+                     });
+}
+
+template <typename W>
+bool Is(QWidget* widget) {
+    return qobject_cast<W*>(widget) != nullptr;
+}
+
+bool Any(QWidget*) {
+    return true;
+}
+
+// --- Widgets of windows (or controls) without a definition ---------------
+
+template <typename W>
+QWidget* Make() {
+    return new W;
+}
+
+QWidget* MakeCombo() {
+    auto* combo = new QComboBox;
+    combo->setEditable(true);
+    return combo;
+}
+
+QWidget* MakeTree() {
+    auto* tree = new QTreeWidget;
+    tree->setRootIsDecorated(false);
+    tree->setHeaderHidden(true);  // until the model gives it columns
+    return tree;
+}
+
+QWidget* MakeProgress() {
+    auto* bar = new QProgressBar;
+    bar->setTextVisible(false);
+    return bar;
+}
+
+QWidget* MakePicture() {
+    auto* label = new QLabel;
+    label->setFrameShape(QFrame::Box);
+    return label;
+}
+
+struct KindWidget {
+    ControlKind kind;
+    QWidget* (*make)();
+};
+
+constexpr std::array kKindWidgets = {
+    KindWidget{ControlKind::Label, Make<QLabel>},
+    KindWidget{ControlKind::Button, Make<QPushButton>},
+    KindWidget{ControlKind::TextBox, Make<QLineEdit>},
+    KindWidget{ControlKind::CheckBox, Make<QCheckBox>},
+    KindWidget{ControlKind::ComboBox, MakeCombo},
+    KindWidget{ControlKind::ListBox, Make<QListWidget>},
+    KindWidget{ControlKind::ListView, MakeTree},
+    KindWidget{ControlKind::ProgressBar, MakeProgress},
+    KindWidget{ControlKind::Picture, MakePicture},
+};
+
+QWidget* MakeWidget(ControlKind kind) {
+    const auto found = std::find_if(kKindWidgets.begin(), kKindWidgets.end(),
+                                    [kind](const KindWidget& entry) { return entry.kind == kind; });
+    return found != kKindWidgets.end() ? found->make() : new QLabel;
+}
+
+// The widgets of the window definition `name`, from the built-in Qt Designer
+// file; nullptr when there is none or it cannot be read.
+QWidget* LoadDefinition(const std::string& name) {
+    QFile file(":/ventanas/" + Q(name) + ".ui");
+    if (name.empty() || !file.open(QIODevice::ReadOnly)) {
+        return nullptr;
+    }
+    QUiLoader loader;
+    QWidget* design = loader.load(&file);
+    if (design == nullptr) {
+        qWarning("window definition %s unreadable: %s", name.c_str(),
+                 qPrintable(loader.errorString()));
+    }
+    return design;
+}
+
+}  // namespace
+
+// Most specific classes first.
+struct FormView::WidgetClass {
+    bool (*fits)(QWidget*);
+    void (*draw)(QWidget*, const ControlState&, Drawn&);
+    void (*wire)(FormView&, const std::string&, QWidget*, const Alive&);
+};
+
+namespace {
+
+constexpr std::array kWidgetClasses = {
+    FormView::WidgetClass{Is<QProgressBar>, DrawProgress, WireNothing},
+    FormView::WidgetClass{Is<QAbstractButton>, DrawButton, WireButton},
+    FormView::WidgetClass{Is<QLineEdit>, DrawLineEdit, WireLineEdit},
+    FormView::WidgetClass{Is<QPlainTextEdit>, DrawPlainText, WirePlainText},
+    FormView::WidgetClass{Is<QComboBox>, DrawCombo, WireCombo},
+    FormView::WidgetClass{Is<QListWidget>, DrawList, WireList},
+    FormView::WidgetClass{Is<QTreeWidget>, DrawTree, WireTree},
+    FormView::WidgetClass{Is<QLabel>, DrawLabel, WireNothing},
+    FormView::WidgetClass{Any, DrawOther, WireNothing},
+};
+
+const FormView::WidgetClass& ClassOf(QWidget* widget) {
+    return *std::find_if(
+        kWidgetClasses.begin(), kWidgetClasses.end(),
+        [widget](const FormView::WidgetClass& entry) { return entry.fits(widget); });
+}
+
+}  // namespace
+
+FormView::FormView(Form& form, Gone gone) : form_(&form), gone_(std::move(gone)) {
+    build();
+    form_->AddObserver(this);
+}
+
+FormView::~FormView() {
+    *alive_ = false;
+    if (form_ != nullptr) {
+        form_->RemoveObserver(this);
+    }
+    if (window_.isNull() || QCoreApplication::instance() == nullptr) {
+        return;  // the host's application went first, taking Qt with it
+    }
+    window_->Detach();
+    window_->hide();
+    // Inside a handler that a widget of this window called, the widgets are
+    // still in use: they go once Qt is back in its event loop.
+    if (dispatching_ > 0) {
+        window_->deleteLater();
+    } else {
+        delete window_.data();
+    }
+}
+
+void FormView::build() {
+    window_ = new FormWindow(*this);
+    auto* column = new QVBoxLayout(window_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->setSizeConstraint(QLayout::SetMinAndMaxSize);
+
+    QSize size;
+    QWidget* design = LoadDefinition(form_->Definition());
+    if (design != nullptr) {
+        size = design->size();
+        design->setWindowFlags(Qt::Widget);
+        if (design->layout() == nullptr) {
+            design->setMinimumSize(size);  // controls placed by position keep their room
+        }
+        column->addWidget(design);
+    }
+    QWidget* extra = nullptr;
+    for (const std::string& name : form_->ControlNames()) {
+        QWidget* widget = design != nullptr ? design->findChild<QWidget*>(Q(name)) : nullptr;
+        if (widget == nullptr) {
+            if (extra == nullptr) {
+                extra = new QWidget;
+                new QVBoxLayout(extra);
+                column->addWidget(extra);
+            }
+            if (design != nullptr) {
+                qWarning("window definition %s has no widget for the control %s",
+                         form_->Definition().c_str(), name.c_str());
+            }
+            widget = MakeWidget(form_->Control(name).kind);
+            widget->setObjectName(Q(name));
+            extra->layout()->addWidget(widget);
+        }
+        bind(name, widget);
+    }
+    if (auto* button = qobject_cast<QPushButton*>(Widget(form_->DefaultButton()))) {
+        button->setDefault(true);
+    }
+    for (const std::string& name : form_->ControlNames()) {
+        draw(name);
+    }
+    window_->resize(window_->sizeHint().expandedTo(size));
+    drawWindow();
+}
+
+void FormView::bind(const std::string& name, QWidget* widget) {
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setTextFormat(Qt::PlainText);  // a model's text is never markup
+    }
+    // Entries are the model's: none stay from the definition.
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        combo->clear();
+    } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
+        list->clear();
+    } else if (auto* tree = qobject_cast<QTreeWidget*>(widget)) {
+        tree->clear();
+    }
+    const WidgetClass& widgetClass = ClassOf(widget);
+    widgetClass.wire(*this, name, widget, alive_);
+    bindings_[name] = Binding{widget, &widgetClass, {}};
+}
+
+QWidget& FormView::Window() const {
+    return *window_;
+}
+
+QWidget* FormView::Widget(const std::string& control) const {
+    const auto found = bindings_.find(control);
+    return found != bindings_.end() ? found->second.widget : nullptr;
+}
+
+void FormView::draw(const std::string& name) {
+    const auto found = bindings_.find(name);
+    if (form_ == nullptr || found == bindings_.end()) {
+        return;
+    }
+    const ControlState& state = form_->Control(name);
+    Binding& binding = found->second;
+    QWidget* widget = binding.widget;
+    const QSignalBlocker quiet(widget);
+    widget->setEnabled(state.enabled);
+    widget->setVisible(state.visible);
+    widget->setToolTip(Q(state.hint));
+    binding.widgetClass->draw(widget, state, binding.drawn);
+}
+
+void FormView::drawWindow() {
+    if (form_ == nullptr) {
+        return;
+    }
+    window_->setWindowTitle(Q(form_->Caption()));
+    const Qt::WindowModality modality = form_->Modal() ? Qt::ApplicationModal : Qt::NonModal;
+    if (window_->windowModality() != modality) {
+        window_->hide();  // Qt takes a new modality only while the window is hidden
+        window_->setWindowModality(modality);
+    }
+    if (form_->Visible() && window_->isHidden()) {
+        window_->show();
+        Raise();
+    } else if (!form_->Visible() && !window_->isHidden()) {
+        window_->hide();
+    }
+}
+
+void FormView::Raise() {
+    window_->raise();
+    window_->activateWindow();
+}
+
+void FormView::Repaint() {
+    if (window_->isHidden()) {
+        return;
+    }
+    const Alive alive = alive_;
+    // A window just shown must be mapped and exposed before it can be drawn.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!*alive || window_->isHidden()) {
+        return;
+    }
+    window_->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+template <typename Action>
+void FormView::forward(const std::string& control, Action action) {
+    if (form_ == nullptr) {
+        return;
+    }
+    const Alive alive = alive_;
+    ++dispatching_;
+    try {
+        action(*form_);
+    } catch (...) {
+        KeepError();
+    }
+    if (!*alive) {
+        return;  // the handler destroyed the window
+    }
+    --dispatching_;
+    if (!control.empty()) {
+        draw(control);
+    }
+}
+
+void FormView::Click(const std::string& control) {
+    forward(control, [&control](Form& form) { form.Click(control); });
+}
+
+void FormView::Edit(const std::string& control, const std::string& text) {
+    forward(control, [&control, &text](Form& form) { form.Edit(control, text); });
+}
+
+void FormView::Select(const std::string& control, int index) {
+    forward(control, [&control, index](Form& form) { form.Select(control, index); });
+}
+
+void FormView::ItemClick(const std::string& control, int index) {
+    forward(control, [&control, index](Form& form) { form.ItemClick(control, index); });
+}
+
+void FormView::CloseBox() {
+    forward({}, [](Form& form) { form.RequestClose(); });
+}
+
+void FormView::Escape() {
+    forward({}, [](Form& form) { form.PressEscape(); });
+}
+
+void FormView::ControlChanged(const std::string& name) {
+    draw(name);
+}
+
+void FormView::WindowChanged() {
+    drawWindow();
+}
+
+void FormView::FormDestroyed() {
+    form_ = nullptr;
+    const Gone gone = gone_;  // it may destroy this view
+    gone(*this);
+}
+
+}  // namespace ui::qt

@@ -135,6 +135,24 @@ TEST(RowKey, DeletesRowsByTheirKeys) {
     }
 }
 
+// The keys of every row empty the table; as many keys as rows, one of them
+// of no row, delete only the rows they name.
+TEST(RowKey, DeletesEveryRowOnlyWhenTheKeysAreAllTheRows) {
+    testsupport::TempDir temp;
+    dao::DBEngine engine;
+    dao::Database db = MakeTable(engine, (temp / "e.mdb").string(), {"r0", "r1", "r2", "r3"});
+    const auto keys = KeysByName(db);
+    const std::vector<std::int64_t> almost = {keys.at("r3"), keys.at("r0"), keys.at("r1"),
+                                              keys.at("r3") + 7};
+    EXPECT_EQ(db.DeleteKeys("t", almost), 3);
+    EXPECT_EQ(Names(db), (std::vector<std::string>{"r2"}));
+    db.Execute("INSERT INTO t (name) VALUES ('r4')");
+    const auto left = KeysByName(db);
+    EXPECT_EQ(db.DeleteKeys("t", {left.at("r4"), left.at("r2"), left.at("r4")}), 2);
+    EXPECT_TRUE(Names(db).empty());
+    EXPECT_EQ(db.DeleteKeys("t", {}), 0);
+}
+
 // Rows read ahead keep the values they had; a second visit reads afresh, and
 // rows past the read-ahead window are read when they are reached.
 TEST(CacheSize, RowsReadAheadShowTheValuesTheyHadWhenRead) {

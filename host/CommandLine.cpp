@@ -34,6 +34,18 @@ std::span<const Command> CommandTable() {
                 InitDbHelp, RunInitDb},
         Command{"import", "[OPTIONS] FILE", "import an item file as the host does", ImportHelp,
                 RunImport},
+        Command{"register", "[--library PATH]", "register the control library", RegisterHelp,
+                RunRegister},
+        Command{"unregister", "[--library PATH]",
+                "remove the control library from the registration record", UnregisterHelp,
+                RunUnregister},
+        Command{"control", "[--library PATH | --progid ID] ACTION...",
+                "create the control as a host does and drive it by member name", ControlHelp,
+                RunControl},
+        Command{"window", "[OPTIONS]", "show the control in a host window and its import window",
+                WindowHelp, RunWindow},
+        Command{"configure", "[OPTIONS]", "show the control's layout editor", ConfigureHelp,
+                RunConfigure},
     };
     return Tabla;
 }

@@ -32,4 +32,23 @@ int RunInitDb(const Arguments& args, std::ostream& out, std::ostream& err);
 extern const std::string_view ImportHelp;
 int RunImport(const Arguments& args, std::ostream& out, std::ostream& err);
 
+// register / unregister [--library PATH]: the control library's own
+// registration exports; print the registration record's path.
+extern const std::string_view RegisterHelp;
+extern const std::string_view UnregisterHelp;
+int RunRegister(const Arguments& args, std::ostream& out, std::ostream& err);
+int RunUnregister(const Arguments& args, std::ostream& out, std::ostream& err);
+
+// control [--library PATH | --progid ID] ACTION...: the control created as a
+// host does and driven through dispatch by member name.
+extern const std::string_view ControlHelp;
+int RunControl(const Arguments& args, std::ostream& out, std::ostream& err);
+
+// window [options] / configure [options]: the control in a host with windows,
+// showing the import window or the layout editor to a person.
+extern const std::string_view WindowHelp;
+extern const std::string_view ConfigureHelp;
+int RunWindow(const Arguments& args, std::ostream& out, std::ostream& err);
+int RunConfigure(const Arguments& args, std::ostream& out, std::ostream& err);
+
 }  // namespace host

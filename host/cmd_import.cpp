@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -19,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/Interrupt.h"
 #include "host/StatusReport.h"
 #include "import_control/frmimportar.h"
 #include "import_engine/VarPublics.h"
@@ -50,15 +50,6 @@ namespace {
 constexpr int IntervaloCancelacionMs = 50;
 constexpr int IntervaloProgresoMs = 100;
 constexpr std::size_t AnchoBarra = 30;
-
-// Set by the SIGINT handler and read by a timer of the message loop, which the
-// import pumps at every wait step. A signal handler may touch nothing but a
-// variable of this kind, so this is the one piece of global state here.
-volatile std::sig_atomic_t interrupcionPedida = 0;
-
-extern "C" void AlInterrumpir(int /*senal*/) {
-    interrupcionPedida = 1;
-}
 
 bool Sino(const std::string& valor) {
     if (valor == "0")
@@ -211,25 +202,17 @@ class ProgresoTerminal {
 class Interrupcion {
   public:
     Interrupcion() {
-        interrupcionPedida = 0;
-        struct sigaction accion {};
-        accion.sa_handler = AlInterrumpir;
-        sigemptyset(&accion.sa_mask);
-        sigaction(SIGINT, &accion, &anterior_);
-        temporizador_ = ui::MessageLoop::Current().StartTimer(IntervaloCancelacionMs, true, [] {
-            if (interrupcionPedida != 0)
+        temporizador_ = ui::MessageLoop::Current().StartTimer(IntervaloCancelacionMs, true, [this] {
+            if (ctrlC_.Pressed())
                 engine::Estado().CancelacionSolicitada = true;
         });
     }
-    ~Interrupcion() {
-        ui::MessageLoop::Current().StopTimer(temporizador_);
-        sigaction(SIGINT, &anterior_, nullptr);
-    }
+    ~Interrupcion() { ui::MessageLoop::Current().StopTimer(temporizador_); }
     Interrupcion(const Interrupcion&) = delete;
     Interrupcion& operator=(const Interrupcion&) = delete;
 
   private:
-    struct sigaction anterior_ {};
+    CtrlC ctrlC_;
     int temporizador_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "import_control/FormularioImportar.h"
+#include "import_engine/ImportacionEnCurso.h"
 #include "import_engine/VarPublics.h"
 #include "import_engine/fio.h"
 #include "platform/Paths.h"
@@ -206,6 +207,7 @@ bool MarcoImportador::CancelacionPedida() const {
 
 void EjecutarImportador(ui::Form& ventana, const EleccionesImportador& elecciones,
                         const PasosImportador& pasos) {
+    const engine::ImportacionEnCurso enCurso;
     engine::Estado().EstadoImportacion = EstadoEnCurso;
     try {
         Ejecutar(ventana, elecciones, pasos);

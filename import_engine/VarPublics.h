@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,12 @@ struct VarPublics {
     bool ModoBackground = false;
     std::string TextoProgreso;
     bool HayKolvarin = false;
+
+    // Imports running on this thread (they nest when a host call made inside
+    // one starts another), and the work put off until none runs
+    // (ImportacionEnCurso.h).
+    int ImportacionesEnCurso = 0;
+    std::vector<std::function<void()>> TrabajoAplazado;
 
     // Conversion mode of the import window's dispatcher: the folder of the
     // customer's export (ending with a separator), "ESP" or "STD", and the

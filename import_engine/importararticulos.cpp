@@ -12,6 +12,7 @@
 
 #include "dbaccess/dao.h"
 #include "import_engine/ActualizarArticulo.h"
+#include "import_engine/ImportacionEnCurso.h"
 #include "import_engine/RegistroArticulo.h"
 #include "import_engine/TextosResultado.h"
 #include "import_engine/TrataDato.h"
@@ -625,6 +626,7 @@ void AgregarCaducidad(VarPublics& estado, const std::string& texto) {
 }  // namespace
 
 void ImportarFicheroArticulos(const std::string& fichero) {
+    const ImportacionEnCurso enCurso;
     Importacion importacion(fichero);
     importacion.Ejecutar();
 }

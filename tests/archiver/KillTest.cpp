@@ -11,6 +11,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -200,22 +201,30 @@ TEST_F(KillTest, AKilledRunFollowedByACleanOneMovesEveryRowOnce) {
     const std::chrono::microseconds whole = TimedRun();
     ExpectHostEmpty();
     std::mt19937 random(seed);
-    // Moments up to nine tenths of a whole run, so that nearly every one
-    // comes before the run ends even when a later run is quicker.
-    std::uniform_int_distribution<long> moment(0, whole.count() * 9 / 10);
+    // Moments up to nine tenths of the quickest whole run seen so far. A run
+    // that ends before its moment shows that runs have become quicker (a
+    // machine's load changes), so the range shrinks to it and the attempt is
+    // made again: twenty kills are made however fast the runs go.
+    long bound = whole.count() * 9 / 10;
     int kills = 0;
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        const std::chrono::microseconds at(moment(random));
+    for (int attempt = 0; kills < 20 && attempt < 40; ++attempt) {
+        const std::chrono::microseconds at(std::uniform_int_distribution<long>(0, bound)(random));
         SCOPED_TRACE("killed after " + std::to_string(at.count()) + " us");
         reset();
-        kills += RunKilledAfter(at) ? 1 : 0;
+        const auto start = std::chrono::steady_clock::now();
+        if (RunKilledAfter(at)) {
+            ++kills;
+        } else {
+            const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+                std::chrono::steady_clock::now() - start);
+            bound = std::min(bound, took.count() * 9 / 10);
+        }
         TimedRun();
         ExpectEachRowOnce();
         ExpectHostEmpty();
         EXPECT_FALSE(std::filesystem::exists(hostDir / "S" / "traspaso.txt"));
     }
-    // A kill only misses when the run ends before its moment comes.
-    EXPECT_GE(kills, 10);
+    EXPECT_EQ(kills, 20);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLayout>
+#include <QVBoxLayout>
+#include <QWidget>
 
 #include <utility>
 
@@ -86,6 +89,33 @@ FormView* QtToolkit::View(const Form& form) const {
 QWidget* QtToolkit::Window(const Form& form) const {
     FormView* view = View(form);
     return view != nullptr ? &view->Window() : nullptr;
+}
+
+QWidget* QtToolkit::Embed(Form& form, QWidget* parent) {
+    if (parent == nullptr || !drawing()) {
+        return nullptr;
+    }
+    form.Show();
+    QWidget* window = Window(form);
+    if (window == nullptr) {
+        return nullptr;
+    }
+    window->setParent(parent, Qt::Widget);
+    // A window keeps to the size of its design; a child follows its parent.
+    if (QLayout* own = window->layout()) {
+        own->setSizeConstraint(QLayout::SetDefaultConstraint);
+    }
+    window->setMinimumSize(0, 0);
+    window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    window->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    QLayout* layout = parent->layout();
+    if (layout == nullptr) {
+        layout = new QVBoxLayout(parent);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    layout->addWidget(window);
+    window->show();
+    return window;
 }
 
 }  // namespace ui::qt

@@ -44,6 +44,12 @@ class QtToolkit final : public Toolkit {
     FormView* View(const Form& form) const;
     QWidget* Window(const Form& form) const;
 
+    // Draws `form` inside `parent`, a widget of a host's own, as a child
+    // widget that fills it: the form is shown and its view's window becomes
+    // the child (added to the parent's layout, or to a new one). nullptr when
+    // Qt draws no windows on this thread or no parent is given.
+    QWidget* Embed(Form& form, QWidget* parent);
+
   private:
     bool drawing();
     void pumpWhileIdle();

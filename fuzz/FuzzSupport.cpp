@@ -19,12 +19,19 @@ namespace {
 
 class CarpetaPropia {
   public:
+    // In memory (/dev/shm) where the machine has it, else in the temporary
+    // folder: the importers commit to their database at every run, and a
+    // commit on a disk waits for it.
     CarpetaPropia() {
-        std::string plantilla = (std::filesystem::temp_directory_path() / "quillora-fuzz-XXXXXX");
-        if (::mkdtemp(plantilla.data()) == nullptr) {
-            std::abort();
+        for (const std::filesystem::path& base :
+             {std::filesystem::path("/dev/shm"), std::filesystem::temp_directory_path()}) {
+            std::string plantilla = base / "quillora-fuzz-XXXXXX";
+            if (::mkdtemp(plantilla.data()) != nullptr) {
+                ruta_ = plantilla;
+                return;
+            }
         }
-        ruta_ = plantilla;
+        std::abort();
     }
     ~CarpetaPropia() {
         std::error_code error;

@@ -3,10 +3,10 @@
 // Helpers of the fuzz targets: the readers under test take files, so each
 // input is written to a file of a folder of the fuzzing process's own.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <array>
 #include <initializer_list>
 #include <span>
 #include <string_view>

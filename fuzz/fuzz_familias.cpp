@@ -36,8 +36,8 @@ void Cortar(const std::string& linea) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::PrepararImportadores(fuzz::kSecciones);
     static const std::unique_ptr<ui::Form> ventana = control::CrearFormularioImportar();
-    const std::vector<std::string> lineas = platform::ReadAllLines(
-        fuzz::EscribirEntrada("fampos.dat", fuzz::Texto(data, size)));
+    const std::vector<std::string> lineas =
+        platform::ReadAllLines(fuzz::EscribirEntrada("fampos.dat", fuzz::Texto(data, size)));
     for (const std::string& linea : lineas) {
         Cortar(linea);
     }

@@ -17,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::EjecutarEnBase({"delete from tipotara"});
     control::CmdTaras_Click(*ventana);
     fuzz::ComprobarEstado({0, 12});
-    if (!fuzz::Base().OpenRecordset("select * from tipotara where tipo < 1 or valor >= 10000").IsEOF()) {
+    if (!fuzz::Base()
+             .OpenRecordset("select * from tipotara where tipo < 1 or valor >= 10000")
+             .IsEOF()) {
         std::abort();
     }
     return 0;

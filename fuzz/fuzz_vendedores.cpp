@@ -36,8 +36,8 @@ bool Paso(std::string_view, const std::function<void()>& accion) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::PrepararImportadores(fuzz::kSecciones);
     static const std::unique_ptr<ui::Form> ventana = control::CrearFormularioImportar();
-    const std::vector<std::string> lineas = platform::ReadAllLines(
-        fuzz::EscribirEntrada("venpos.dat", fuzz::Texto(data, size)));
+    const std::vector<std::string> lineas =
+        platform::ReadAllLines(fuzz::EscribirEntrada("venpos.dat", fuzz::Texto(data, size)));
     for (const std::string& linea : lineas) {
         if (platform::CharLength(control::CortarVendedor(linea, Paso).nombre) > kAnchoNombre) {
             std::abort();

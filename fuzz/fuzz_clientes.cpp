@@ -4,6 +4,7 @@
 // that the search reads is the code that is stored. Then the whole importer
 // runs on the file under each name, and ends with 0 or 12, never at 4.
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>

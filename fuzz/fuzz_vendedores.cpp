@@ -3,6 +3,7 @@
 // number beyond 16 bits. Then the whole importer runs on the file over active
 // sections 0, 3 and 99 (and a deleted 4), and ends with 0 or 12, never at 4.
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>

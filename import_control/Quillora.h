@@ -270,7 +270,8 @@ typedef struct IDispatchVtbl {
     HRESULT (*GetTypeInfoCount)(IDispatch* This, UINT* pctinfo);
     HRESULT (*GetTypeInfo)(IDispatch* This, UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo);
     /* rgszNames[0] a member's name, letter case aside; the others the names
-     * of its arguments. */
+     * of its arguments. Each is a plain NUL-ended string (an automation string
+     * will do too). */
     HRESULT(*GetIDsOfNames)
     (IDispatch* This, REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId);
     HRESULT(*Invoke)

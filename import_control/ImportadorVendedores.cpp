@@ -168,8 +168,10 @@ void EscribirVendedor(dao::Recordset& rs, const Vendedor& vendedor, const Maquin
         {"borrado", [] { return dao::Value(false); }},
         {"fecha", [&] { return dao::Value(ahora); }},
     }};
-    for (const auto& [columna, valor] : columnas) {
-        paso(columna, [&] { rs.Fields(columna) = valor(); });
+    // A pair, not a structured binding: clang before 16 cannot capture a
+    // binding in a lambda.
+    for (const auto& columna : columnas) {
+        paso(columna.first, [&] { rs.Fields(columna.first) = columna.second(); });
     }
 }
 

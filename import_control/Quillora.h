@@ -142,7 +142,7 @@ static const IID IID__ControlImportVesk QUILLORA_MAYBE_UNUSED = {
 /* The control's event interface __ControlImportVesk (no members; the control
  * raises no events). */
 static const IID DIID___ControlImportVesk QUILLORA_MAYBE_UNUSED = {
-    0xBDAE7A30, 0x1F74, 0x428A, {0xA7, 0x4A, 0xA7, 0x21, 0x62, 0xBD, 0xED, 0xDF}};
+    0xBDAE7A30, 0x1F74, 0x428A, {0xAE, 0xC4, 0xA7, 0x21, 0x62, 0xBD, 0xED, 0xDF}};
 /* The class ControlImportVesk. */
 static const CLSID CLSID_ControlImportVesk QUILLORA_MAYBE_UNUSED = {
     0xD643715A, 0x6AAD, 0x4167, {0xB7, 0xCC, 0x24, 0x74, 0x90, 0x43, 0x57, 0xB3}};
@@ -270,7 +270,8 @@ typedef struct IDispatchVtbl {
     HRESULT (*GetTypeInfoCount)(IDispatch* This, UINT* pctinfo);
     HRESULT (*GetTypeInfo)(IDispatch* This, UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo);
     /* rgszNames[0] a member's name, letter case aside; the others the names
-     * of its arguments. */
+     * of its arguments. Each is a plain NUL-ended string (an automation string
+     * will do too). */
     HRESULT(*GetIDsOfNames)
     (IDispatch* This, REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId);
     HRESULT(*Invoke)

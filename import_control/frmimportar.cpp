@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "import_control/FormularioImportar.h"
+#include "import_engine/ImportacionEnCurso.h"
 #include "import_engine/VarPublics.h"
 #include "import_engine/fio.h"
 #include "platform/Paths.h"
@@ -71,6 +72,16 @@ std::vector<std::string> FicherosDiseno(const std::string& pathJWR) {
 
 std::string SinExtension(const std::string& nombre) {
     return platform::Left(nombre, platform::CharLength(nombre) - ExtensionDiseno.size());
+}
+
+// A window that goes while it waits, for a person or for its timer, ends the
+// run it was opened for as cancelled: a host polls the status until it leaves
+// 4. An import running on the thread sets its own status as it ends.
+void TerminarEspera() {
+    engine::VarPublics& estado = engine::Estado();
+    if (estado.EstadoImportacion == EstadoEnCurso && !engine::HayImportacionEnCurso()) {
+        estado.EstadoImportacion = EstadoCancelado;
+    }
 }
 
 }  // namespace
@@ -132,6 +143,7 @@ void frmimportar::DescargarEsta() {
     if (hueco.get() == this) {
         hueco.reset();
     }
+    TerminarEspera();
 }
 
 // The user's actions reach the handlers through a weak reference that holds

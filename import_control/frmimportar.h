@@ -43,8 +43,9 @@ class frmimportar final : public engine::VentanaImportacion,
     // mode.
     static std::shared_ptr<frmimportar> Mostrar();
     // Unload: the loaded window, when there is one, is hidden, its timer
-    // stopped and the thread lets it go. Never fails; harmless when no window
-    // is loaded.
+    // stopped and the thread lets it go; when no import runs and the status
+    // is still 4, the run it waited for ends as cancelled (1). Never fails;
+    // harmless when no window is loaded.
     static void Descargar();
     // The loaded window, or nullptr.
     static std::shared_ptr<frmimportar> Actual();

@@ -9,6 +9,7 @@
 #include "import_control/com/ControlObject.h"
 #include "import_control/com/TypeLibrary.h"
 #include "import_control/com/Variant.h"
+#include "platform/Utf16.h"
 #include "platform/Utf8.h"
 
 namespace quillora {
@@ -156,6 +157,15 @@ void LlenarExcepcion(EXCEPINFO* info, HRESULT codigo, const std::string& descrip
     }
 }
 
+// A name handed to GetIDsOfNames: a plain string ended by a NUL, which may
+// or may not be an automation string; NULL is no name.
+std::string Nombre(const OLECHAR* nombre) {
+    if (nombre == nullptr) {
+        return {};
+    }
+    return platform::FromUtf16(std::u16string_view(nombre));
+}
+
 }  // namespace
 
 HRESULT BuscarNombres(REFIID riid, LPOLESTR* rgszNames, UINT cNames, DISPID* rgDispId) {
@@ -169,12 +179,12 @@ HRESULT BuscarNombres(REFIID riid, LPOLESTR* rgszNames, UINT cNames, DISPID* rgD
         return E_POINTER;
     }
     HRESULT codigo = S_OK;
-    const Miembro* m = BuscarMiembro(TextoDe(rgszNames[0]));
+    const Miembro* m = BuscarMiembro(Nombre(rgszNames[0]));
     rgDispId[0] = m != nullptr ? m->id : DISPID_UNKNOWN;
     for (UINT n = 1; n < cNames; ++n) {
         const bool esArgumento =
             m != nullptr && TieneArgumento(*m) &&
-            platform::UpperCase(TextoDe(rgszNames[n])) == platform::UpperCase(m->argumento);
+            platform::UpperCase(Nombre(rgszNames[n])) == platform::UpperCase(m->argumento);
         rgDispId[n] = esArgumento ? 0 : DISPID_UNKNOWN;
         codigo = esArgumento ? codigo : DISP_E_UNKNOWNNAME;
     }

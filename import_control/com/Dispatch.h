@@ -11,8 +11,8 @@ namespace quillora {
 class ObjetoControl;
 
 // GetIDsOfNames: rgszNames[0] a member, the others its argument's name
-// (dispatch id 0). DISP_E_UNKNOWNNAME when a name is unknown (its id is
-// DISPID_UNKNOWN, the known ones are filled).
+// (dispatch id 0), each a plain NUL-ended string. DISP_E_UNKNOWNNAME when a name is unknown (its id
+// is DISPID_UNKNOWN, the known ones are filled).
 HRESULT BuscarNombres(REFIID riid, LPOLESTR* rgszNames, UINT cNames, DISPID* rgDispId);
 
 // Invoke. A write-only property takes DISPATCH_PROPERTYPUT with one argument

@@ -148,6 +148,35 @@ TEST_F(Acciones, ASideImportIsNotStoppedByTheCancelOfAnEarlierImport) {
     EXPECT_TRUE(Valor("select usatramos from articulo where codigo = 1", "usatramos").asBool());
 }
 
+// The host polls Exito until it leaves 4: a window that goes before it has
+// imported anything ends the run it was opened for.
+TEST_F(Acciones, AWindowGoneBeforeItImportedAnythingEndsItsRun) {
+    // An unattended import without a file name.
+    ASSERT_EQ(EnSegundoPlano(""), S_OK);
+    EXPECT_EQ(estado.EstadoImportacion, 1);
+    EXPECT_EQ(Exito(), 0);
+    estado.ModoBackground = false;
+
+    // The window for a person, cancelled by the host before any import.
+    VARIANT_BOOL si = VARIANT_TRUE;
+    ASSERT_EQ(control->lpVtbl->put_MostrarFormulario(control.get(), &si), S_OK);
+    ASSERT_EQ(control->lpVtbl->importar(control.get()), S_OK);
+    ASSERT_EQ(control->lpVtbl->CancelarImportacion(control.get()), S_OK);
+    EXPECT_EQ(control::frmimportar::Actual(), nullptr);
+    EXPECT_EQ(Exito(), 1);
+
+    // The window loaded hidden, then the control that opened it destroyed: the
+    // thread's other control reads the end.
+    Referencia otro = CrearControl();
+    VARIANT_BOOL no = VARIANT_FALSE;
+    ASSERT_EQ(control->lpVtbl->put_MostrarFormulario(control.get(), &no), S_OK);
+    ASSERT_EQ(control->lpVtbl->importar(control.get()), S_OK);
+    control.Soltar();
+    SHORT exito = -1;
+    ASSERT_EQ(otro->lpVtbl->get_Exito(otro.get(), &exito), S_OK);
+    EXPECT_EQ(exito, 1);
+}
+
 TEST_F(Acciones, ConfigurarShowsTheLayoutEditorUntilItCloses) {
     Tocar(app / "kolvarin.exe");
     ASSERT_EQ(control->lpVtbl->configurar(control.get()), S_OK);

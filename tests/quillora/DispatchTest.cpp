@@ -115,6 +115,26 @@ TEST_F(Despacho, NamesAreFoundWhateverTheirLetterCase) {
     EXPECT_EQ(ids[0], DISPID_UNKNOWN);
 }
 
+// Names are plain NUL-ended strings, not automation strings: what lies before
+// them (here what would read as a length of one character) is not theirs.
+TEST_F(Despacho, NamesArePlainStringsEndedByANul) {
+    alignas(4) char16_t exito[] = {2, 0, u'E', u'x', u'i', u't', u'o', 0};
+    alignas(4) char16_t argumento[] = {2,    0,    u'M', u'i', u'F', u'i',
+                                       u'c', u'h', u'e', u'r', u'o', 0};
+    alignas(4) char16_t metodo[] = {2,    0,    u'I', u'm', u'p', u'o', u'r', u't',
+                                    u'a', u'r', u'_', u'B', u'a', u'c', u'k', u'g',
+                                    u'r', u'o', u'u', u'n', u'd', 0};
+    LPOLESTR uno[] = {exito + 2};
+    DISPID id = 12345;
+    EXPECT_EQ(c->lpVtbl->GetIDsOfNames(c.get(), &IID_NULL, uno, 1, 0, &id), S_OK);
+    EXPECT_EQ(id, 18);
+    LPOLESTR dos[] = {metodo + 2, argumento + 2};
+    DISPID ids[2] = {12345, 12345};
+    EXPECT_EQ(c->lpVtbl->GetIDsOfNames(c.get(), &IID_NULL, dos, 2, 0, ids), S_OK);
+    EXPECT_EQ(ids[0], 25);
+    EXPECT_EQ(ids[1], 0);
+}
+
 TEST_F(Despacho, ArgumentsAreCoercedToTheMembersTypes) {
     // NumeroDecimales (4, Integer), FactorEuro (2, Double), Euros (6,
     // Boolean), PathBase (14, String).

@@ -12,6 +12,7 @@
 
 #include "import_control/Quillora.h"
 #include "import_control/com/RegistrationRecord.h"
+#include "import_control/com/TypeLibrary.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -38,6 +39,23 @@ const char* const kAjeno =
     "@=Otro\n"
     "InprocServer32=/usr/lib/libotro.so\n";
 
+// The identifiers a host compiles in from Quillora.h are the ones the class is
+// known by everywhere else.
+TEST(Identidad, TheHeadersIdentifiersAreTheClasssOwn) {
+    const struct {
+        const GUID& guid;
+        const char* texto;
+    } casos[] = {
+        {LIBID_ImportadorVESK, "{8E18C333-4F9B-4D39-9156-28B0B3BF9E99}"},
+        {IID__ControlImportVesk, "{BDB6F507-09CF-4F61-A721-8560DA5B9E77}"},
+        {DIID___ControlImportVesk, "{BDAE7A30-1F74-428A-AEC4-A72162BDEDDF}"},
+        {CLSID_ControlImportVesk, "{D643715A-6AAD-4167-B7CC-2474904357B3}"},
+    };
+    for (const auto& caso : casos) {
+        EXPECT_EQ(quillora::TextoGuid(caso.guid), caso.texto);
+    }
+}
+
 TEST_F(Registro, RegistrationWritesTheClassItsProgIdAndItsTypeLibrary) {
     ASSERT_EQ(DllRegisterServer(), S_OK);
     const quillora::Registro registro = Leer();
@@ -59,7 +77,7 @@ TEST_F(Registro, RegistrationWritesTheClassItsProgIdAndItsTypeLibrary) {
     EXPECT_EQ(servidor->clsid, "{D643715A-6AAD-4167-B7CC-2474904357B3}");
     EXPECT_EQ(servidor->biblioteca, biblioteca);
     EXPECT_NE(registro.Buscar("Interface\\{BDB6F507-09CF-4F61-A721-8560DA5B9E77}"), nullptr);
-    EXPECT_NE(registro.Buscar("Interface\\{BDAE7A30-1F74-428A-A74A-A72162BDEDDF}"), nullptr);
+    EXPECT_NE(registro.Buscar("Interface\\{BDAE7A30-1F74-428A-AEC4-A72162BDEDDF}"), nullptr);
 }
 
 TEST_F(Registro, OtherServersEntriesStayThroughRegistrationAndUnregistration) {

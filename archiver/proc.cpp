@@ -334,9 +334,10 @@ void PasoEnCurso::Copiar() {
     rs.Close();
 }
 
-// Runs of consecutive rows of one year and month. A row whose date cannot be read belongs to no
-// group and ends the one before it. The dates come from one pass over the date column alone when it
-// gives the very rows of the step's result set (the usual case, and much less to read), else from
+// Runs of consecutive rows of one year and month. A row whose date cannot be
+// read belongs to no group and ends the one before it. The dates come from
+// one forward pass over the date column alone when it gives the very rows of
+// the step's result set (the usual case, and much less to read), else from
 // the step's result set itself.
 std::vector<GrupoDeMes> PasoEnCurso::FormarGrupos(dao::Recordset& rs) {
     const std::string columna(paso_.columnaFecha);

@@ -600,27 +600,6 @@ std::int64_t Recordset::RowKey() const {
     return rs.keys[rs.pos];
 }
 
-bool Recordset::SameRows(const Recordset& other) const {
-    const Impl& a = Open(impl_);
-    const Impl& b = Open(other.impl_);
-    if (!a.dynaset || !b.dynaset || a.live != b.live) {
-        return false;
-    }
-    // The rows not deleted, in order.
-    std::size_t i = 0;
-    std::size_t j = 0;
-    for (;; ++i, ++j) {
-        i = NextLive(a, i);
-        j = NextLive(b, j);
-        if (i >= a.Size() || j >= b.Size()) {
-            return i >= a.Size() && j >= b.Size();
-        }
-        if (a.keys[i] != b.keys[j]) {
-            return false;
-        }
-    }
-}
-
 bool Recordset::MoveToKey(std::int64_t key) {
     Impl& rs = Open(impl_);
     if (!rs.dynaset) {

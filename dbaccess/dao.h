@@ -225,8 +225,6 @@ class Recordset {
     // in every recordset over the table for as long as it exists, so rows
     // met in one recordset can be found again in another.
     std::int64_t RowKey() const;
-    // True when both are dynasets holding the same rows in the same order.
-    bool SameRows(const Recordset& other) const;
     // Makes the row of that key the current row; false, the current row
     // unchanged, when the recordset holds no row of that key.
     bool MoveToKey(std::int64_t key);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -94,19 +95,33 @@ TEST(RowKey, MovesToTheRowOfAKey) {
     EXPECT_FALSE(filtered.MoveToKey(keys.at("b")));  // not one of its rows
 }
 
-TEST(RowKey, TwoRecordsetsHoldTheSameRowsInTheSameOrder) {
+// A forward-only walk gives the rows of a dynaset over the same select, in
+// its order and with its keys, and none after the last.
+TEST(ForwardOnly, GivesTheRowsAndKeysOfTheDynasetInItsOrder) {
     testsupport::TempDir temp;
     dao::DBEngine engine;
-    dao::Database db = MakeTable(engine, (temp / "s.mdb").string(), {"b", "a", "c"});
-    dao::Recordset all = db.OpenRecordset("SELECT * FROM t ORDER BY name");
-    dao::Recordset names = db.OpenRecordset("SELECT name FROM t ORDER BY name");
-    EXPECT_TRUE(all.SameRows(names));
-    EXPECT_FALSE(all.SameRows(db.OpenRecordset("SELECT * FROM t")));  // another order
-    EXPECT_FALSE(all.SameRows(db.OpenRecordset("SELECT DISTINCT name FROM t ORDER BY name")));
-    names.MoveLast();
-    names.Delete();
-    EXPECT_FALSE(all.SameRows(names));
-    EXPECT_TRUE(db.OpenRecordset("SELECT * FROM t ORDER BY name").SameRows(names));
+    dao::Database db = MakeTable(engine, (temp / "f.mdb").string(), {"b", "a", "d", "c"});
+    const std::string select = "SELECT name FROM t WHERE name <> 'd' ORDER BY name";
+    dao::Recordset dynaset = db.OpenRecordset(select);
+    dao::ForwardOnlyRecordset walk = db.OpenForwardOnly(select);
+    EXPECT_EQ(walk.FieldCount(), 1);
+    for (; !dynaset.IsEOF(); dynaset.MoveNext(), walk.MoveNext()) {
+        ASSERT_FALSE(walk.IsEOF());
+        EXPECT_EQ(walk.RowKey(), dynaset.RowKey());
+        EXPECT_EQ(walk.Get(0).asText(), dynaset.Get("name").asText());
+    }
+    EXPECT_TRUE(walk.IsEOF());
+    for (const auto& action : std::vector<std::function<void()>>{
+             [&] { walk.MoveNext(); }, [&] { walk.Get(0); }, [&] { walk.RowKey(); }}) {
+        try {
+            action();
+            ADD_FAILURE() << "no row after the last";
+        } catch (const dao::Error& e) {
+            EXPECT_EQ(e.number(), dao::err::NoCurrentRecord);
+        }
+    }
+    walk.Close();
+    EXPECT_THROW(walk.IsEOF(), dao::Error);
 }
 
 // Keys of consecutive and scattered rows, a key of no row: the rows that

@@ -199,7 +199,7 @@ void AmpliarColumnasFactura(const std::string& ruta) {
     for (const char* sentencia : {"alter table cabecera alter column factura TEXT(25)",
                                   "alter table tickets alter column factura TEXT(25)"}) {
         try {
-            dao::Database db = Motor().OpenDatabase(ruta);
+            dao::Database db = AbrirBaseHistorico(ruta);
             db.Execute(sentencia);
             db.Close();
         } catch (const dao::Error&) {
@@ -220,7 +220,7 @@ std::int64_t ContarFilas(dao::Database& archivo, const std::string& nombreTabla)
 // (a field the host lacks fails the copy), counting them in `agregadas`.
 // Throws on the first row that cannot be saved; that row is not kept.
 void AgregarFilas(dao::Database& archivo, const std::string& nombreTabla, dao::Recordset& registros,
-                  std::int32_t primero, std::int32_t ultimo, std::int32_t& agregadas) {
+                  std::int32_t primero, std::int32_t ultimo, long& agregadas) {
     if (nombreTabla == "cliente") {
         archivo.Execute("delete from cliente");
     }
@@ -228,15 +228,15 @@ void AgregarFilas(dao::Database& archivo, const std::string& nombreTabla, dao::R
     registros.MoveFirst();
     registros.Move(primero);
     dao::RowCopy copia(registros, destino);
-    for (std::int32_t posicion = primero; posicion <= ultimo; ++posicion) {
-        copia.CopyCurrent();
-        ++agregadas;
-        registros.MoveNext();
-    }
+    copia.CopyRows(ultimo - primero + 1, agregadas);
     destino.Close();
 }
 
 }  // namespace
+
+dao::Database AbrirBaseHistorico(const std::string& ruta) {
+    return Motor().OpenDatabase(ruta, dao::Journal::Rollback);
+}
 
 std::string RutaArchivo(const std::string& archivo) {
     return platform::SubPath(Variables().DirBD, "\\S\\" + archivo + ".mdb").string();
@@ -251,14 +251,14 @@ std::int16_t CopiarRegistros(const std::string& archivo, const std::string& nomb
     } else if (EsTablaDeTickets(nombreTabla)) {
         AmpliarColumnasFactura(ruta);
     }
-    dao::Database db = Motor().OpenDatabase(ruta);
+    dao::Database db = AbrirBaseHistorico(ruta);
     // One transaction for the whole group, for speed. A failing row ends the
     // group: what was added before it is still committed.
     // An archive locked by another program fails the copy like a bad row.
     std::int16_t resultado = 0;
     bool enTransaccion = false;
     std::int64_t antes = 0;
-    std::int32_t agregadas = 0;
+    long agregadas = 0;
     try {
         db.BeginTrans();
         enTransaccion = true;
@@ -271,7 +271,7 @@ std::int16_t CopiarRegistros(const std::string& archivo, const std::string& nomb
     }
     if (enTransaccion) {
         if (testigo != nullptr && agregadas > 0) {
-            testigo->AntesDeConfirmar(antes, agregadas);
+            testigo->AntesDeConfirmar(antes, static_cast<std::int32_t>(agregadas));
         }
         bool confirmada = false;
         try {
@@ -284,7 +284,7 @@ std::int16_t CopiarRegistros(const std::string& archivo, const std::string& nomb
             resultado = 1;
         }
         if (confirmada && testigo != nullptr && agregadas > 0) {
-            testigo->Confirmada(agregadas);
+            testigo->Confirmada(static_cast<std::int32_t>(agregadas));
         }
     }
     db.Close();
@@ -293,8 +293,9 @@ std::int16_t CopiarRegistros(const std::string& archivo, const std::string& nomb
 
 void CrearBaseHistorico(const std::string& ruta) {
     // The archive is built under a provisional name and takes its own name
-    // only once its tables exist, so that a run killed half-way never leaves
-    // an archive without tables behind.
+    // only once its tables exist and are on the disk, so that a run killed
+    // half-way never leaves an archive without tables behind; until then
+    // nothing of it needs a journal on the disk.
     const std::string provisional = ruta + ".nueva";
     for (const char* resto : {"", "-wal", "-shm", "-journal"}) {
         // What a killed run left of its provisional archive, journal included:
@@ -302,7 +303,8 @@ void CrearBaseHistorico(const std::string& ruta) {
         std::error_code ignorado;
         std::filesystem::remove(provisional + resto, ignorado);
     }
-    dao::Database db = Motor().CreateDatabase(provisional, kIdiomaGeneral, kFormatoJet4);
+    dao::Database db = Motor().CreateDatabase(provisional, kIdiomaGeneral, kFormatoJet4,
+                                              dao::Journal::Provisional);
     std::string fallo;
     db.BeginTrans();  // one write of the new file for all its tables
     try {
@@ -320,6 +322,7 @@ void CrearBaseHistorico(const std::string& ruta) {
     }
     db.CommitTrans();  // the tables built before a failure stay
     db.Close();
+    platform::FlushToDisk(provisional);
     std::filesystem::rename(provisional, ruta);
     if (!fallo.empty()) {
         MensajeCritico(fallo);

@@ -28,6 +28,10 @@ struct TablaHistorico {
     std::span<const CamposHistorico> campos;
 };
 
+// Opens an archive database. Archives keep a rollback journal: the run
+// fills them in large transactions, and each page is then written once.
+dao::Database AbrirBaseHistorico(const std::string& ruta);
+
 // Path of the archive named `archivo` ("yyyymm"): DirBD, "S", archivo ".mdb".
 std::string RutaArchivo(const std::string& archivo);
 

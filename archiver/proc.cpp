@@ -37,7 +37,6 @@ constexpr std::array kPasos{
 constexpr std::int16_t kPasoVacuno = 11;
 // Host rows read at once while a step walks its rows.
 constexpr long kFilasPorLectura = 500;
-constexpr long kFechasPorLectura = 5000;
 // Waiting for the host's write lock: tried again every 20 ms for as long as
 // Var::EsperaBloqueoMs allows.
 constexpr int kPausaBloqueoMs = 20;
@@ -75,19 +74,6 @@ std::int32_t ContarFilas(dao::Recordset& rs) {
     return static_cast<std::int32_t>(rs.RecordCount());
 }
 
-// True when both result sets hold the same rows in the same order.
-bool MismasFilas(dao::Recordset& a, dao::Recordset& b) {
-    if (a.RecordCount() != b.RecordCount()) {
-        return false;
-    }
-    for (a.MoveFirst(), b.MoveFirst(); !a.IsEOF(); a.MoveNext(), b.MoveNext()) {
-        if (a.RowKey() != b.RowKey()) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The host's write lock, waited for while the host application holds it for
 // one of its own short writes.
 void EmpezarTransaccion(dao::Database& host) {
@@ -115,7 +101,7 @@ void RegistrarLinea(const std::string& linea) {
 // A deletion that gives up on the host's write lock says so in the run log
 // and raises the lock's error; the intent file then stays for the next run.
 void BorrarDelHost(dao::Database& host, const std::string& tabla,
-                   const std::vector<std::int64_t>& claves) {
+                   std::vector<std::int64_t> claves) {
     try {
         EmpezarTransaccion(host);
     } catch (const dao::Error& error) {
@@ -127,7 +113,7 @@ void BorrarDelHost(dao::Database& host, const std::string& tabla,
         throw;
     }
     try {
-        host.DeleteKeys(tabla, claves);
+        host.DeleteKeys(tabla, std::move(claves));
         host.CommitTrans();
     } catch (...) {
         try {
@@ -167,13 +153,54 @@ void RegistrarError(const std::exception_ptr& error) {
     }
 }
 
+// The month groups of rows met in order.
+struct Agrupacion {
+    std::vector<GrupoDeMes> grupos;
+    std::int32_t filas = 0;       // rows met so far
+    std::int32_t ilegibles = 0;   // rows whose date cannot be read
+    bool abierto = false;         // the last group takes the next row of its month
+    platform::DateTime anterior;  // date of the row before, whose month names the last group
+
+    void Fila(const dao::Value& valor);
+};
+
+// Keys of the `filas` rows of the result set from position `primera` on.
+void ClavesDe(dao::Recordset& rs, std::int32_t primera, std::int32_t filas,
+              std::vector<std::int64_t>& claves) {
+    rs.MoveFirst();
+    rs.Move(primera);
+    for (std::int32_t i = 0; i < filas; ++i, rs.MoveNext()) {
+        claves.push_back(rs.RowKey());
+    }
+}
+
 // The date of a row, or nothing when its text is no date.
 std::optional<platform::DateTime> FechaLegible(const dao::Value& valor) {
+    if (const auto* fecha = std::get_if<platform::DateTime>(&valor.storage())) {
+        return *fecha;
+    }
     try {
         return valor.asDate();
     } catch (const dao::Error&) {
         return std::nullopt;
     }
+}
+
+void Agrupacion::Fila(const dao::Value& valor) {
+    const std::int32_t posicion = filas++;
+    const std::optional<platform::DateTime> fecha = FechaLegible(valor);
+    if (!fecha) {
+        ++ilegibles;
+        abierto = false;
+        return;
+    }
+    if (abierto && MismoMes(*fecha, anterior)) {
+        grupos.back().ultimo = posicion;
+    } else {
+        grupos.push_back(GrupoDeMes{NombreArchivo(*fecha), posicion, posicion});
+        abierto = true;
+    }
+    anterior = *fecha;
 }
 
 // True when the copy of intent record `i` committed. A later record on the
@@ -191,7 +218,7 @@ bool Confirmado(const std::vector<GrupoTraspasado>& grupos, std::size_t i) {
     if (!platform::FileExists(ruta)) {
         return false;
     }
-    dao::Database archivo = Motor().OpenDatabase(ruta);
+    dao::Database archivo = AbrirBaseHistorico(ruta);
     if (!archivo.TableDefs().Exists(grupo.tabla)) {
         return false;
     }
@@ -204,7 +231,7 @@ bool Confirmado(const std::vector<GrupoTraspasado>& grupos, std::size_t i) {
 // gave to a new row since is kept.
 void ClavesCopiadas(const GrupoTraspasado& grupo, dao::Recordset& filasHost,
                     std::vector<std::int64_t>& claves) {
-    dao::Database archivo = Motor().OpenDatabase(RutaArchivo(grupo.archivo));
+    dao::Database archivo = AbrirBaseHistorico(RutaArchivo(grupo.archivo));
     dao::Recordset copias = archivo.OpenRecordset("SELECT * FROM " + grupo.tabla);
     copias.MoveFirst();
     copias.Move(static_cast<long>(grupo.antes));
@@ -260,27 +287,29 @@ PasoEnCurso::PasoEnCurso(dao::Database& host, const PasoHistorico& paso,
       paso_(paso),
       corrida_(corrida),
       consulta_(TextoConsulta(paso, corte)),
+      condicion_(CondicionDeFechas(paso, corte)),
       traspaso_(Traspaso::Ruta()) {}
 
 // Announces a group's copy in the intent file before its archive commits,
 // and takes its rows as copied once the commit went through.
 class PasoEnCurso::Anotador : public TestigoDeCopia {
   public:
-    Anotador(PasoEnCurso& paso, const Grupo& grupo) : paso_(paso), grupo_(grupo) {}
+    Anotador(PasoEnCurso& paso, dao::Recordset& rs, const GrupoDeMes& grupo)
+        : paso_(paso), rs_(rs), grupo_(grupo) {}
 
     void AntesDeConfirmar(std::int64_t antes, std::int32_t agregadas) override {
-        const auto primera = paso_.claves_.begin() + grupo_.primero;
-        paso_.traspaso_.Anotar(GrupoTraspasado{
-            grupo_.archivo, std::string(paso_.paso_.tabla), antes, {primera, primera + agregadas}});
+        GrupoTraspasado anotado{grupo_.archivo, std::string(paso_.paso_.tabla), antes, {}};
+        ClavesDe(rs_, grupo_.primero, agregadas, anotado.claves);
+        paso_.traspaso_.Anotar(anotado);
     }
     void Confirmada(std::int32_t agregadas) override {
-        const auto primera = paso_.claves_.begin() + grupo_.primero;
-        paso_.copiados_.insert(paso_.copiados_.end(), primera, primera + agregadas);
+        ClavesDe(rs_, grupo_.primero, agregadas, paso_.copiados_);
     }
 
   private:
     PasoEnCurso& paso_;
-    const Grupo& grupo_;
+    dao::Recordset& rs_;
+    const GrupoDeMes& grupo_;
 };
 
 void PasoEnCurso::Copiar() {
@@ -290,9 +319,10 @@ void PasoEnCurso::Copiar() {
         if (EsClientes()) {
             CopiarClientes(rs);
         } else {
-            const std::vector<Grupo> grupos = FormarGrupos(rs);
-            for (const Grupo& grupo : grupos) {
-                Anotador anotador(*this, grupo);
+            const std::vector<GrupoDeMes> grupos = FormarGrupos(rs);
+            copiados_.reserve(static_cast<std::size_t>(rs.RecordCount()));
+            for (const GrupoDeMes& grupo : grupos) {
+                Anotador anotador(*this, rs, grupo);
                 CopiarRegistros(grupo.archivo, std::string(paso_.tabla), rs, grupo.primero,
                                 grupo.ultimo, &anotador);
             }
@@ -304,38 +334,36 @@ void PasoEnCurso::Copiar() {
     rs.Close();
 }
 
-// Runs of consecutive rows of one year and month; remembers every row's key.
-// A row whose date cannot be read belongs to no group and ends the one
-// before it. The dates come from a result set of the date column alone when
-// it holds the very rows of the step's result set (the usual case, and much
-// less to read), else from the step's result set itself.
-std::vector<PasoEnCurso::Grupo> PasoEnCurso::FormarGrupos(dao::Recordset& rs) {
+// Runs of consecutive rows of one year and month. A row whose date cannot be
+// read belongs to no group and ends the one before it. The dates come from
+// one forward pass over the date column alone when it gives the very rows of
+// the step's result set (the usual case, and much less to read), else from
+// the step's result set itself.
+std::vector<GrupoDeMes> PasoEnCurso::FormarGrupos(dao::Recordset& rs) {
     const std::string columna(paso_.columnaFecha);
-    dao::Recordset soloFechas =
-        host_.OpenRecordset("SELECT " + columna + consulta_.substr(std::strlen("SELECT *")));
-    soloFechas.SetCacheSize(kFechasPorLectura);
-    dao::Recordset& fechas = MismasFilas(rs, soloFechas) ? soloFechas : rs;
-    std::vector<Grupo> grupos;
-    bool abierto = false;  // the last group takes the next row of its month
-    std::int32_t posicion = 0;
-    platform::DateTime anterior;  // date of the row before, whose month names the last group
-    for (fechas.MoveFirst(); !fechas.IsEOF(); fechas.MoveNext(), ++posicion) {
-        claves_.push_back(fechas.RowKey());
-        const std::optional<platform::DateTime> fecha = FechaLegible(fechas.Get(columna));
-        if (!fecha) {
-            ++ilegibles_;
-            abierto = false;
-            continue;
+    Agrupacion porFechas;
+    dao::ForwardOnlyRecordset fechas =
+        host_.OpenForwardOnly("SELECT " + columna + consulta_.substr(std::strlen("SELECT *")));
+    bool mismas = true;
+    for (rs.MoveFirst(); !rs.IsEOF() && mismas; rs.MoveNext()) {
+        mismas = !fechas.IsEOF() && fechas.RowKey() == rs.RowKey();
+        if (mismas) {
+            porFechas.Fila(fechas.Get(0));
+            fechas.MoveNext();
         }
-        if (abierto && MismoMes(*fecha, anterior)) {
-            grupos.back().ultimo = posicion;
-        } else {
-            grupos.push_back(Grupo{NombreArchivo(*fecha), posicion, posicion});
-            abierto = true;
-        }
-        anterior = *fecha;
     }
-    return grupos;
+    mismas = mismas && fechas.IsEOF();
+    fechas.Close();
+    Agrupacion agrupacion;
+    if (mismas) {
+        agrupacion = std::move(porFechas);
+    } else {
+        for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
+            agrupacion.Fila(rs.Get(columna));
+        }
+    }
+    ilegibles_ = agrupacion.ilegibles;
+    return std::move(agrupacion.grupos);
 }
 
 // The whole customer table goes into the archive of the latest month group
@@ -355,9 +383,7 @@ void PasoEnCurso::RegistrarYBorrar() {
     const std::string tabla(paso_.tabla);
     platform::TextFileWriter registro(RutaRegistro(), platform::TextFileWriter::Mode::Append);
     registro.WriteLine(consulta_);
-    dao::Recordset rs = host_.OpenRecordset(consulta_);
-    const std::int32_t filas = ContarFilas(rs);
-    rs.Close();
+    const std::int32_t filas = ContarSeleccionadas();
     if (filas > 0) {
         registro.WriteLine("número de registros:" + platform::FormatNumber(filas, "000000"));
         if (ilegibles_ > 0) {
@@ -370,11 +396,20 @@ void PasoEnCurso::RegistrarYBorrar() {
     }
     registro.Close();
     if (!copiados_.empty()) {
-        BorrarDelHost(host_, tabla, copiados_);
+        BorrarDelHost(host_, tabla, std::move(copiados_));
     }
     if (traspaso_.Pendiente()) {
         traspaso_.Terminar();
     }
+}
+
+// The number of rows the step's query selects now, counted by the engine.
+std::int32_t PasoEnCurso::ContarSeleccionadas() {
+    dao::Recordset cuenta =
+        host_.OpenRecordset("SELECT COUNT(*) FROM " + std::string(paso_.tabla) + condicion_);
+    const std::int32_t filas = cuenta.Get(0).asInt32();
+    cuenta.Close();
+    return filas;
 }
 
 void CompletarTraspaso(dao::Database& host) {
@@ -399,9 +434,9 @@ void CompletarTraspaso(dao::Database& host) {
     for (auto& [tabla, filas] : filasHost) {
         filas.Close();
     }
-    for (const auto& [tabla, claves] : borrar) {
+    for (auto& [tabla, claves] : borrar) {
         if (!claves.empty()) {
-            BorrarDelHost(host, tabla, claves);
+            BorrarDelHost(host, tabla, std::move(claves));
         }
     }
     traspaso.Terminar();

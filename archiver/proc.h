@@ -40,6 +40,14 @@ struct EstadoCorrida {
     std::string ultimoGrupo;  // archive name of the latest month group formed so far
 };
 
+// A run of consecutive rows of the step's result set that share a year and
+// month: the archive they go to and their 0-based positions.
+struct GrupoDeMes {
+    std::string archivo;
+    std::int32_t primero;
+    std::int32_t ultimo;
+};
+
 // One step on the open host database, in two halves: Copiar selects the rows
 // and copies each month group into its archive, each group committed there
 // and announced in the intent file (traspaso.h) before its commit;
@@ -56,23 +64,19 @@ class PasoEnCurso {
     void RegistrarYBorrar();
 
   private:
-    struct Grupo {
-        std::string archivo;
-        std::int32_t primero;
-        std::int32_t ultimo;
-    };
     class Anotador;
 
     bool EsClientes() const { return paso_.columnaFecha.empty(); }
-    std::vector<Grupo> FormarGrupos(dao::Recordset& rs);
+    std::vector<GrupoDeMes> FormarGrupos(dao::Recordset& rs);
     void CopiarClientes(dao::Recordset& rs);
+    std::int32_t ContarSeleccionadas();
 
     dao::Database& host_;
     const PasoHistorico& paso_;
     EstadoCorrida& corrida_;
     std::string consulta_;
+    std::string condicion_;  // the date window, " WHERE ...", empty for every row
     Traspaso traspaso_;
-    std::vector<std::int64_t> claves_;    // host key of each row of the result set, by position
     std::vector<std::int64_t> copiados_;  // keys of the rows committed to an archive
     std::int32_t ilegibles_ = 0;          // rows left in the host for a date that cannot be read
     bool clientesOmitidos_ = false;

@@ -1,15 +1,19 @@
 // Archiving ticket lines spread over 24 months: the archiver's run beside the
 // same move done by the sqlite3 shell (ATTACH each month's archive, INSERT
-// INTO ... SELECT, DELETE), both on copies of one host database.
+// INTO ... SELECT, DELETE), both on copies of one host database, and the
+// peak memory of runs over a quarter of the lines and over all of them,
+// which must not grow with the number of rows.
 // QUILLORA_BENCH_SMALL=1 shrinks the table so the run takes a moment.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -219,6 +223,15 @@ double RunShell(const Copy& copy) {
     return seconds;
 }
 
+// Runs of each side taken in turns; the best of each is compared, so that
+// a moment of load on a busy machine weighs on neither.
+int Rounds() {
+    return std::getenv("QUILLORA_BENCH_SMALL") != nullptr ? 1 : 3;
+}
+
+double archiverBest = 0;
+double shellBest = 0;
+
 void BM_ArchiveTicketLines(benchmark::State& state) {
     const fs::path base =
         fs::temp_directory_path() / ("bench-archiver-" + std::to_string(::getpid()));
@@ -226,23 +239,75 @@ void BM_ArchiveTicketLines(benchmark::State& state) {
     const fs::path original = base / "original.mdb";
     host::CreateHostDatabase(original.string());
     FillTickets(original, RowCount());
-    double archiverSeconds = 0;
-    double shellSeconds = 0;
     for (auto _ : state) {
-        archiverSeconds = RunArchiver(MakeCopy(base, original, "archiver"));
-        shellSeconds = RunShell(MakeCopy(base, original, "shell"));
-        state.SetIterationTime(archiverSeconds);
+        archiverBest = shellBest = 0;
+        for (int round = 0; round < Rounds(); ++round) {
+            const double archiver = RunArchiver(MakeCopy(base, original, "archiver"));
+            const double shell = RunShell(MakeCopy(base, original, "shell"));
+            archiverBest = round == 0 ? archiver : std::min(archiverBest, archiver);
+            shellBest = round == 0 ? shell : std::min(shellBest, shell);
+        }
+        state.SetIterationTime(archiverBest);
     }
     state.counters["rows"] = RowCount();
-    state.counters["archiver_s"] = archiverSeconds;
-    state.counters["shell_s"] = shellSeconds;
-    // Share of the shell's speed the archiver reaches (aim: 0.5 or more).
-    state.counters["speed_vs_shell"] = shellSeconds / archiverSeconds;
+    state.counters["archiver_s"] = archiverBest;
+    state.counters["shell_s"] = shellBest;
+    // Share of the shell's speed the archiver reaches (aim: 0.8 or more).
+    state.counters["speed_vs_shell"] = shellBest / archiverBest;
     fs::remove_all(base);
 }
 
 BENCHMARK(BM_ArchiveTicketLines)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
+// Peak resident memory since the last reset, in kB.
+long PeakKb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return -1;
+}
+
+// Peak memory of an archive run over `rows` ticket lines, in kB.
+long PeakOfRun(const fs::path& base, int rows) {
+    const fs::path original = base / ("original" + std::to_string(rows) + ".mdb");
+    if (!fs::exists(original)) {
+        host::CreateHostDatabase(original.string());
+        FillTickets(original, rows);
+    }
+    const Copy copy = MakeCopy(base, original, "memory");
+    std::ofstream("/proc/self/clear_refs") << "5";
+    RunArchiver(copy);
+    return PeakKb();
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf(
+        "archive of %d ticket lines over %d months: archiver %.3f s, sqlite3 shell %.3f s (best "
+        "of %d runs each, in turns); speed %.3f of the shell's (aim: 0.8 or more)\n",
+        RowCount(), kMonths, archiverBest, shellBest, Rounds(),
+        archiverBest > 0 ? shellBest / archiverBest : 0.0);
+    const fs::path base =
+        fs::temp_directory_path() / ("bench-archiver-memory-" + std::to_string(::getpid()));
+    fs::create_directories(base);
+    try {
+        PeakOfRun(base, RowCount() / 4);  // warm-up: the heap of a first run
+        const long quarter = PeakOfRun(base, RowCount() / 4);
+        const long whole = PeakOfRun(base, RowCount());
+        std::printf("peak memory of a run: %ld kB for %d lines, %ld kB for %d lines\n", quarter,
+                    RowCount() / 4, whole, RowCount());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "memory figures: %s\n", error.what());
+        fs::remove_all(base);
+        return 1;
+    }
+    fs::remove_all(base);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -10,17 +10,35 @@ namespace dao {
 
 namespace {
 
-void Configure(sqlite::Connection& conn) {
-    // Readers never block the writer, and a commit needs no disk flush of
-    // its own: the journal keeps the file consistent after a crash.
-    {
-        sqlite::WriteLockAttempt attempt(conn);
-        conn.Exec("PRAGMA journal_mode=WAL");
+void Configure(sqlite::Connection& conn, Journal journal) {
+    switch (journal) {
+        case Journal::WriteAhead: {
+            // Readers never block the writer, and a commit needs no disk
+            // flush of its own: the journal keeps the file consistent after
+            // a crash.
+            {
+                sqlite::WriteLockAttempt attempt(conn);
+                conn.Exec("PRAGMA journal_mode=WAL");
+            }
+            conn.Exec("PRAGMA synchronous=NORMAL");
+            break;
+        }
+        case Journal::Rollback:
+        case Journal::Provisional: {
+            // Leaving a write-ahead log needs the file to itself: while
+            // another connection has it open, the file keeps its log.
+            const bool provisional = journal == Journal::Provisional;
+            {
+                sqlite::WriteLockAttempt attempt(conn);
+                sqlite3_exec(
+                    conn.get(),
+                    provisional ? "PRAGMA journal_mode=MEMORY" : "PRAGMA journal_mode=DELETE",
+                    nullptr, nullptr, nullptr);
+            }
+            conn.Exec(provisional ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=FULL");
+            break;
+        }
     }
-    conn.Exec("PRAGMA synchronous=NORMAL");
-    // Reads of a large table go to the mapped file instead of a read call
-    // per page.
-    conn.Exec("PRAGMA mmap_size=268435456");
 }
 
 // Creation options the layer accepts: file format versions (1, 16, 32, 64).
@@ -89,7 +107,7 @@ Database DBEngine::Register(std::shared_ptr<Database::Impl> impl) {
     return Database(std::move(impl));
 }
 
-Database DBEngine::OpenDatabase(const std::string& given) {
+Database DBEngine::OpenDatabase(const std::string& given, Journal journal) {
     // File names match without regard to letter case, as on the host's
     // system.
     const auto found = platform::FindNoCase(given);
@@ -111,7 +129,7 @@ Database DBEngine::OpenDatabase(const std::string& given) {
                         path);
     }
     try {
-        Configure(*conn);
+        Configure(*conn, journal);
     } catch (const Error& e) {
         // Another connection is switching the journal at this moment: it
         // ends in WAL anyway.
@@ -122,7 +140,8 @@ Database DBEngine::OpenDatabase(const std::string& given) {
     return Register(std::make_shared<Database::Impl>(path, std::move(conn)));
 }
 
-Database DBEngine::CreateDatabase(const std::string& given, std::string_view locale, int options) {
+Database DBEngine::CreateDatabase(const std::string& given, std::string_view locale, int options,
+                                  Journal journal) {
     const std::string path = platform::ResolveNoCase(given).string();
     if (!ValidLocale(locale) || !ValidOptions(options)) {
         throw Error::Of(err::InvalidArgument, std::string(locale) + " " + std::to_string(options));
@@ -137,7 +156,7 @@ Database DBEngine::CreateDatabase(const std::string& given, std::string_view loc
     }
     auto conn =
         std::make_unique<sqlite::Connection>(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    Configure(*conn);
+    Configure(*conn, journal);
     return Register(std::make_shared<Database::Impl>(path, std::move(conn)));
 }
 

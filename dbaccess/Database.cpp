@@ -284,6 +284,7 @@ void Database::Impl::Close() {
     lockHolders = 0;
     transactionDepth = 0;
     tables.clear();
+    attached.clear();
     conn.reset();
 }
 
@@ -317,32 +318,81 @@ void Database::Execute(std::string_view sql, const std::vector<Value>& params) {
     }
 }
 
+namespace {
+
+struct KeyRun {
+    std::int64_t first;
+    std::int64_t last;
+};
+
+// Sorted distinct keys as runs of keys that follow each other.
+std::vector<KeyRun> RunsOf(const std::vector<std::int64_t>& keys) {
+    std::vector<KeyRun> runs;
+    for (const std::int64_t key : keys) {
+        if (!runs.empty() && runs.back().last + 1 == key) {
+            runs.back().last = key;
+        } else {
+            runs.push_back({key, key});
+        }
+    }
+    return runs;
+}
+
+std::int64_t CountRows(sqlite::Connection& conn, const std::string& sql,
+                       const KeyRun* run = nullptr) {
+    sqlite::StatementUse q(conn.Cached(sql));
+    if (run != nullptr) {
+        q->BindInt64(1, run->first);
+        q->BindInt64(2, run->last);
+    }
+    return q->Step() ? q->ColumnInt64(0) : 0;
+}
+
+// True when the runs hold every row of the table and nothing else: each run
+// is there whole, and the table has no other row.
+bool EveryRow(sqlite::Connection& conn, const std::string& table, const std::vector<KeyRun>& runs,
+              std::size_t keys) {
+    if (CountRows(conn, "SELECT count(*) FROM " + table) != static_cast<std::int64_t>(keys)) {
+        return false;
+    }
+    const std::string inRun = "SELECT count(*) FROM " + table + " WHERE rowid BETWEEN ? AND ?";
+    return std::all_of(runs.begin(), runs.end(), [&](const KeyRun& run) {
+        return CountRows(conn, inRun, &run) == run.last - run.first + 1;
+    });
+}
+
+}  // namespace
+
 long Database::DeleteKeys(std::string_view table, std::vector<std::int64_t> keys) {
     if (!impl_) {
         throw Error::Of(err::ObjectClosed);
     }
     Impl& impl = *impl_;
-    const std::string name = impl.Table(table)->name;
+    const std::string name = QuoteName(impl.Table(table)->name);
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    const std::vector<KeyRun> runs = RunsOf(keys);
     impl.AcquireWriteLock();
     const bool ownTransaction = impl.transactionDepth == 0 && impl.lockHolders == 1;
     long deleted = 0;
     try {
-        // Keys written one after another form runs: one statement per run.
-        sqlite::StatementUse q(
-            impl.conn->Cached("DELETE FROM " + QuoteName(name) + " WHERE rowid BETWEEN ? AND ?"));
-        for (std::size_t first = 0; first < keys.size();) {
-            std::size_t last = first;
-            while (last + 1 < keys.size() && keys[last + 1] == keys[last] + 1) {
-                ++last;
+        sqlite::Connection& conn = *impl.conn;
+        if (!keys.empty() && EveryRow(conn, name, runs, keys.size())) {
+            // The engine empties a table at once, page by page, rather than
+            // row by row.
+            conn.Exec("DELETE FROM " + name);
+            deleted = static_cast<long>(keys.size());
+        } else {
+            // Keys written one after another form runs: one statement per run.
+            sqlite::StatementUse q(
+                conn.Cached("DELETE FROM " + name + " WHERE rowid BETWEEN ? AND ?"));
+            for (const KeyRun& run : runs) {
+                q->Reset();
+                q->BindInt64(1, run.first);
+                q->BindInt64(2, run.last);
+                q->Step();
+                deleted += conn.Changes();
             }
-            q->Reset();
-            q->BindInt64(1, keys[first]);
-            q->BindInt64(2, keys[last]);
-            q->Step();
-            deleted += impl.conn->Changes();
-            first = last + 1;
         }
     } catch (...) {
         if (ownTransaction) {

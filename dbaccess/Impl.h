@@ -28,6 +28,9 @@ struct Database::Impl {
     std::vector<Recordset::Impl*> recordsets;
     int lockHolders = 0;  // recordsets holding the write lock (in Edit, AddNew or Delete)
     int transactionDepth = 0;
+    // Other database files attached to this connection to be read by one
+    // statement with it, by path, and their schema names.
+    std::unordered_map<std::string, std::string> attached;
 
     Impl(std::string p, std::unique_ptr<sqlite::Connection> c)
         : path(std::move(p)), conn(std::move(c)) {}

@@ -76,6 +76,7 @@ void OpenDynaset(Recordset::Impl& rs, const jet::Select& sel) {
         }
         rs.keys.push_back(q->ColumnInt64(0));
     }
+    rs.keys.shrink_to_fit();  // a large selection holds its keys, and no room to spare
     rs.deleted.assign(rs.keys.size(), false);
     rs.openedKeys = rs.keys.size();
 }

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <filesystem>
 #include <limits>
 
 #include "dbaccess/Impl.h"
@@ -177,12 +179,167 @@ class SourceScan {
     bool pending_ = false;                // the statement's row is not yet taken
 };
 
+namespace {
+
+// How a stored value of a source column must look for the copy of a row to
+// store it in the target column as it is (StoresAsIs; a date in its stored
+// form is read and written back as the same text). Written as a token of
+// the row check's first argument: a letter for the kind, the size of a text,
+// "z" when the empty text is refused, "q" when Null is.
+struct AsIs {
+    char kind = 0;  // T text, M long text, R double, S 16-bit, L 32-bit, B Boolean, D date
+    long size = 0;
+    bool refusesEmpty = false;
+    bool required = false;
+};
+
+// The token for a pair of columns; empty when the pair never takes the
+// stored value as it is.
+std::string AsIsToken(const Column& from, const Column& to) {
+    if (!from.typed || !to.typed) {
+        return {};
+    }
+    std::string token;
+    if (IsText(to.type) && IsText(from.type)) {
+        token = to.type == FieldType::Memo ? "M" : "T" + std::to_string(to.size);
+        token += to.allowEmpty ? "" : "z";
+    } else if (to.type == FieldType::Double && from.type == FieldType::Double) {
+        token = "R";
+    } else if (to.type == FieldType::Integer && IsWhole(from.type)) {
+        token = "S";
+    } else if (to.type == FieldType::Long && IsWhole(from.type)) {
+        token = "L";
+    } else if (to.type == FieldType::Boolean && from.type == FieldType::Boolean) {
+        token = "B";
+    } else if (to.type == FieldType::Date && from.type == FieldType::Date) {
+        token = "D";
+    } else {
+        return {};
+    }
+    return token + (to.required ? "q" : "");
+}
+
+std::vector<AsIs> ParseAsIs(std::string_view tokens) {
+    std::vector<AsIs> checks;
+    while (!tokens.empty()) {
+        const std::string_view token = tokens.substr(0, tokens.find(','));
+        tokens.remove_prefix(std::min(tokens.size(), token.size() + 1));
+        AsIs check;
+        check.kind = token.front();
+        for (const char c : token.substr(1)) {
+            if (c >= '0' && c <= '9') {
+                check.size = check.size * 10 + (c - '0');
+            }
+        }
+        check.refusesEmpty = token.find('z') != std::string_view::npos;
+        check.required = token.find('q') != std::string_view::npos;
+        checks.push_back(check);
+    }
+    return checks;
+}
+
+bool StoredAsIs(sqlite3_value* v, const AsIs& check) {
+    const int storage = sqlite3_value_type(v);
+    if (storage == SQLITE_NULL) {
+        return !check.required;
+    }
+    switch (check.kind) {
+        case 'T':
+        case 'M': {
+            if (storage != SQLITE_TEXT) {
+                return false;
+            }
+            const int bytes = sqlite3_value_bytes(v);
+            return (bytes > 0 || !check.refusesEmpty) && (check.kind == 'M' || bytes <= check.size);
+        }
+        case 'R':
+            return storage == SQLITE_FLOAT;
+        case 'S':
+        case 'L':
+        case 'B': {
+            if (storage != SQLITE_INTEGER) {
+                return false;
+            }
+            const std::int64_t n = sqlite3_value_int64(v);
+            return check.kind == 'S'   ? Fits<std::int16_t>(n)
+                   : check.kind == 'L' ? Fits<std::int32_t>(n)
+                                       : n == -1 || n == 0;
+        }
+        case 'D':
+            return storage == SQLITE_TEXT &&
+                   IsStoredDateText({reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                                     static_cast<std::size_t>(sqlite3_value_bytes(v))});
+        default:
+            return false;
+    }
+}
+
+// quillora_as_is(tokens, value, ...): 1 when every value passes its token's
+// check. The tokens are read once per statement.
+void AsIsFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    const auto* checks = static_cast<const std::vector<AsIs>*>(sqlite3_get_auxdata(context, 0));
+    std::vector<AsIs> parsed;
+    if (checks == nullptr) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        parsed = ParseAsIs(text != nullptr ? text : "");
+        sqlite3_set_auxdata(context, 0, new std::vector<AsIs>(parsed),
+                            [](void* p) { delete static_cast<std::vector<AsIs>*>(p); });
+        checks = &parsed;
+    }
+    bool all = static_cast<std::size_t>(argc - 1) == checks->size();
+    for (int i = 1; i < argc && all; ++i) {
+        all = StoredAsIs(argv[i], (*checks)[static_cast<std::size_t>(i - 1)]);
+    }
+    sqlite3_result_int(context, all ? 1 : 0);
+}
+
+// The schema under which the target's connection reads the source's table:
+// its own, or the source's file attached to it; empty when it cannot.
+std::string SourceSchema(const Recordset::Impl& from, Recordset::Impl& to) {
+    if (from.db == to.db) {
+        return "main";
+    }
+    Database::Impl& target = *to.db;
+    if (const auto it = target.attached.find(from.db->path); it != target.attached.end()) {
+        return it->second;
+    }
+    std::error_code ec;
+    if (std::filesystem::equivalent(from.db->path, target.path, ec)) {
+        return {};  // one file through two connections
+    }
+    const std::string name = "quillora_source" + std::to_string(target.attached.size() + 1);
+    try {
+        sqlite::Statement attach(target.conn->get(), "ATTACH DATABASE ? AS " + name, false);
+        attach.Bind(1, Value(from.db->path));
+        attach.Step();
+    } catch (const Error&) {
+        return {};
+    }
+    target.attached.emplace(from.db->path, name);
+    return name;
+}
+
+std::int64_t MaxKey(sqlite::Connection& conn, const std::string& table) {
+    sqlite::Statement q(conn.get(), "SELECT max(rowid) FROM main." + QuoteName(table), false);
+    sqlite::StatementUse use(q);
+    return q.Step() ? q.ColumnInt64(0) : 0;
+}
+
+}  // namespace
+
 struct RowCopy::Plan {
     std::vector<std::size_t> sourceOf;  // target column -> source column
     SourceScan scan;
     std::string insertSql;
     sqlite::Statement* insert = nullptr;  // from the target connection's cache
     unsigned generation = 0;              // the cache's generation when it was taken
+    // The copy by one statement: its columns and the conditions under which
+    // every value goes in as it is stored; `atOnce` false when some pair of
+    // columns never takes that way.
+    bool atOnce = true;
+    std::string targetColumns;
+    std::string sourceColumns;
+    std::string asIs;
 
     sqlite::Statement& Insert(sqlite::Connection& conn) {
         if (insert == nullptr || generation != conn.CacheGeneration()) {
@@ -210,6 +367,20 @@ RowCopy::RowCopy(Recordset& source, Recordset& target)
         throw Error::Of(err::NotUpdatable);
     }
     plan_->insertSql = InsertAll(*target.impl_);
+    const Recordset::Impl& to = *target.impl_;
+    plan_->atOnce = from.dynaset;
+    std::string tokens;
+    for (std::size_t j = 0; j < plan_->sourceOf.size() && plan_->atOnce; ++j) {
+        const Column& fromColumn = from.columns[plan_->sourceOf[j]];
+        const std::string x = "s." + QuoteName(fromColumn.name);
+        const std::string token = AsIsToken(fromColumn, to.columns[j]);
+        plan_->atOnce = !token.empty();
+        tokens += (j ? "," : "") + token;
+        plan_->targetColumns += (j ? ", " : "") + QuoteName(to.columns[j].name);
+        plan_->sourceColumns += (j ? ", " : "") + x;
+    }
+    plan_->atOnce = plan_->atOnce && !plan_->sourceOf.empty();
+    plan_->asIs = "quillora_as_is('" + tokens + "', " + plan_->sourceColumns + ")";
 }
 
 RowCopy::~RowCopy() = default;
@@ -260,6 +431,110 @@ bool RowCopy::Matches() {
         return false;  // a row gone, or a value the copy would refuse
     }
     return true;
+}
+
+void RowCopy::CopyRows(long count, long& copied) {
+    copied = 0;
+    if (count > 1 && CopyAtOnce(count)) {
+        copied = count;
+        return;
+    }
+    for (; copied < count; ++copied) {
+        CopyCurrent();
+        source_.MoveNext();
+    }
+}
+
+// The rows by one INSERT ... SELECT inside a savepoint, reading the source's
+// table through the target's connection. It stores what the copy row by row
+// stores when every value passes its column's check (AsIsToken) and
+// every row is still there: the statement must insert exactly `count` rows,
+// with keys that follow the table's last one, or it is undone and the caller
+// copies row by row. The source's own uncommitted changes would not be seen,
+// so a source in a transaction of its own is copied row by row.
+bool RowCopy::CopyAtOnce(long count) {
+    Recordset::Impl& from = *source_.impl_;
+    Recordset::Impl& to = *target_.impl_;
+    from.CheckOpen();
+    to.CheckOpen();
+    if (!plan_->atOnce || from.mode != Recordset::EditMode::None || from.bof || from.eof ||
+        from.pos + static_cast<std::size_t>(count) > from.keys.size() ||
+        (from.db != to.db && from.db->conn->InTransaction())) {
+        return false;
+    }
+    const auto first = from.keys.begin() + static_cast<std::ptrdiff_t>(from.pos);
+    const auto last = first + count;
+    const auto deletedFirst = from.deleted.begin() + static_cast<std::ptrdiff_t>(from.pos);
+    if (std::find(deletedFirst, deletedFirst + count, true) != deletedFirst + count) {
+        return false;
+    }
+    const std::string schema = SourceSchema(from, to);
+    if (schema.empty()) {
+        return false;
+    }
+    // Keys that follow each other are a range of the table; others go as a
+    // list that drives the join, so that rows come in its order.
+    bool range = true;
+    for (auto k = first; k + 1 != last && range; ++k) {
+        range = *(k + 1) == *k + 1;
+    }
+    const std::string table = schema + "." + QuoteName(from.table->name);
+    const std::string sql =
+        "INSERT INTO main." + QuoteName(to.table->name) + " (" + plan_->targetColumns +
+        ") SELECT " + plan_->sourceColumns + " FROM " +
+        (range ? table + " AS s WHERE s.rowid BETWEEN ?1 AND ?2 AND "
+               : "json_each(?1) AS j CROSS JOIN " + table + " AS s ON s.rowid = j.value WHERE ") +
+        plan_->asIs;
+    sqlite::Connection& conn = *to.db->conn;
+    sqlite3_create_function_v2(conn.get(), "quillora_as_is", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                               nullptr, &AsIsFunction, nullptr, nullptr, nullptr);
+    to.Leave();
+    to.db->AcquireWriteLock();
+    to.holdsLock = true;
+    bool done = false;
+    std::int64_t before = 0;
+    std::int64_t after = 0;
+    try {
+        conn.Exec("SAVEPOINT quillora_copy");
+        try {
+            before = MaxKey(conn, to.table->name);
+            sqlite::StatementUse insert(conn.Cached(sql));
+            if (range) {
+                insert->BindInt64(1, *first);
+                insert->BindInt64(2, *(last - 1));
+            } else {
+                std::string list = "[";
+                for (auto k = first; k != last; ++k) {
+                    list += (k == first ? "" : ",") + std::to_string(*k);
+                }
+                insert->Bind(1, Value(list + "]"));
+            }
+            insert->Step();
+            after = conn.LastInsertRowid();
+            done = conn.Changes() == count && after - before == count;
+        } catch (const Error&) {
+            done = false;  // the row-by-row copy tells what went wrong
+        }
+        conn.Exec(done ? "RELEASE quillora_copy"
+                       : "ROLLBACK TO quillora_copy; RELEASE quillora_copy");
+    } catch (...) {
+        to.Release();
+        throw;
+    }
+    if (done) {
+        // The rows join the target at its end, as rows added one by one do.
+        for (std::int64_t key = before + 1; key <= after; ++key) {
+            to.keys.push_back(key);
+        }
+        to.deleted.resize(to.keys.size(), false);
+        to.live += count;
+        to.positionOf.clear();  // built again when needed
+    }
+    to.Release();
+    if (done) {
+        source_.Move(count);
+    }
+    return done;
 }
 
 void RowCopy::CopyCurrent() {

@@ -189,7 +189,7 @@ Value WholeNumber(std::int64_t n, bool allow16) {
 }
 
 // True for text in the stored date form "YYYY-MM-DD HH:MM:SS".
-bool LooksStoredDate(const std::string& t) {
+bool LooksStoredDate(std::string_view t) {
     constexpr std::string_view shape = "dddd-dd-dd dd:dd:dd";
     if (t.size() != shape.size()) {
         return false;
@@ -203,22 +203,32 @@ bool LooksStoredDate(const std::string& t) {
     return true;
 }
 
+// The date of a text in the stored form, read without the general parser;
+// nothing for other text or an impossible date.
+std::optional<platform::DateTime> StoredDate(std::string_view t) {
+    if (!LooksStoredDate(t)) {
+        return std::nullopt;
+    }
+    auto number = [&](std::size_t at, std::size_t digits) {
+        int n = 0;
+        for (std::size_t i = at; i < at + digits; ++i) {
+            n = n * 10 + (t[i] - '0');
+        }
+        return n;
+    };
+    const platform::DateTime d{number(0, 4),  number(5, 2),  number(8, 2),
+                               number(11, 2), number(14, 2), number(17, 2)};
+    if (!d.isValid()) {
+        return std::nullopt;
+    }
+    return d;
+}
+
 // A date in the stored form "YYYY-MM-DD HH:MM:SS" read without the general
 // parser; other text, or an impossible date, goes through the general parser.
 std::optional<platform::DateTime> StoredOrGeneralDate(const std::string& t) {
-    if (LooksStoredDate(t)) {
-        auto number = [&](std::size_t at, std::size_t digits) {
-            int n = 0;
-            for (std::size_t i = at; i < at + digits; ++i) {
-                n = n * 10 + (t[i] - '0');
-            }
-            return n;
-        };
-        const platform::DateTime d{number(0, 4),  number(5, 2),  number(8, 2),
-                                   number(11, 2), number(14, 2), number(17, 2)};
-        if (d.isValid()) {
-            return d;
-        }
+    if (const auto d = StoredDate(t)) {
+        return d;
     }
     return platform::ParseGeneralDate(t);
 }
@@ -329,6 +339,10 @@ std::string_view WriteStoredDate(const platform::DateTime& d, StoredDateBuffer& 
     put(16, d.minute);
     put(19, d.second);
     return {buffer, shape.size()};
+}
+
+bool IsStoredDateText(std::string_view text) {
+    return StoredDate(text).has_value();
 }
 
 std::string StoredDateText(const platform::DateTime& d) {
@@ -470,8 +484,15 @@ Value ReadColumn(sqlite3_stmt* stmt, int i, const Column* c) {
             return ReadNumber(stmt, i, storage, c->type);
         case FieldType::Date:
             if (storage == SQLITE_TEXT) {
-                std::string text = ColumnText(stmt, i);
-                if (const auto d = StoredOrGeneralDate(text)) {
+                // The stored form is read in place; other text as a copy.
+                const std::string_view stored(
+                    reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                    static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
+                if (const auto d = StoredDate(stored)) {
+                    return *d;
+                }
+                std::string text(stored);
+                if (const auto d = platform::ParseGeneralDate(text)) {
                     return *d;
                 }
                 return text;

@@ -21,6 +21,9 @@ namespace dao {
 using StoredValue = std::variant<std::monostate, std::int64_t, double, std::string>;
 StoredValue ToStorage(const Value& v);
 std::string StoredDateText(const platform::DateTime& d);
+// True for a text in the stored date form that is a real date: read into a
+// date column and written back, it gives the very same text.
+bool IsStoredDateText(std::string_view text);
 // The stored form of a date written into `buffer`, without allocating.
 using StoredDateBuffer = char[32];
 std::string_view WriteStoredDate(const platform::DateTime& d, StoredDateBuffer& buffer);

@@ -271,6 +271,13 @@ class RowCopy {
 
     // Adds the source's current row to the target.
     void CopyCurrent();
+    // Copies `count` rows from the source's current row on, moving the source
+    // past each row copied, as CopyCurrent and MoveNext row after row do: the
+    // same rows stored in the same order, the same error raised at the same
+    // row, the rows before it kept; `copied` counts the rows copied. Where
+    // every value is known to go in as it is stored, one statement copies
+    // them all.
+    void CopyRows(long count, long& copied);
     // True when the target's current row holds exactly what copying the
     // source's current row would store; false also when that copy would fail.
     bool Matches();
@@ -278,9 +285,41 @@ class RowCopy {
     struct Plan;
 
   private:
+    bool CopyAtOnce(long count);
+
     Recordset& source_;
     Recordset& target_;
     std::unique_ptr<Plan> plan_;
+};
+
+// A forward-only snapshot (the original engine's forward-only recordset):
+// the rows of a select in its order, each read when the walk reaches it and
+// none kept, so that a walk over any number of rows holds one at a time.
+// Only MoveNext moves. The rows come from one snapshot of the file, taken at
+// the first row and held until the last row is passed or Close; a select
+// over one table gives its rows' keys, in the order a dynaset of the same
+// select has them.
+class ForwardOnlyRecordset {
+  public:
+    ForwardOnlyRecordset();
+    ~ForwardOnlyRecordset();
+    ForwardOnlyRecordset(ForwardOnlyRecordset&&) noexcept;
+    ForwardOnlyRecordset& operator=(ForwardOnlyRecordset&&) noexcept;
+
+    bool IsEOF() const;
+    void MoveNext();
+    Value Get(int index) const;
+    int FieldCount() const;
+    // The current row's key in its table (selects over one table).
+    std::int64_t RowKey() const;
+    void Close();
+
+    struct Impl;
+
+  private:
+    friend class Database;
+    explicit ForwardOnlyRecordset(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
 };
 
 // A field or table definition for CreateTableDef / CreateField.
@@ -354,6 +393,8 @@ class Database {
     // bound in order: text from outside the program never goes into SQL.
     Recordset OpenRecordset(std::string_view sql, const std::vector<Value>& params = {});
     void Execute(std::string_view sql, const std::vector<Value>& params = {});
+    ForwardOnlyRecordset OpenForwardOnly(std::string_view sql,
+                                         const std::vector<Value>& params = {});
     // Deletes the rows of `table` that have these keys (Recordset::RowKey),
     // those still there, all or none; returns how many were deleted. Takes
     // the write lock as Execute does.
@@ -401,6 +442,24 @@ class Workspace {
     std::shared_ptr<Impl> impl_;
 };
 
+// How a database file keeps its journal; either way a program killed at any
+// moment leaves the file as its last commit left it.
+enum class Journal {
+    // A write-ahead log: readers never wait for the writer. For files that
+    // several programs write at once, as the host's database.
+    WriteAhead,
+    // A rollback journal, flushed to disk at each commit: each changed page
+    // is written once. For files one program fills in large transactions,
+    // as the monthly archives. A file that another connection holds open in
+    // a write-ahead log keeps it.
+    Rollback,
+    // The journal in memory and nothing flushed: rollbacks work, but a
+    // program killed in a transaction leaves the file unusable. Only for a
+    // file built under a provisional name, flushed to disk before it takes
+    // its own.
+    Provisional,
+};
+
 class DBEngine {
   public:
     DBEngine();
@@ -410,10 +469,11 @@ class DBEngine {
 
     // Shared, read and write, no password. 3024 when the file is missing,
     // 3343 when it is not a database.
-    Database OpenDatabase(const std::string& path);
+    Database OpenDatabase(const std::string& path, Journal journal = Journal::WriteAhead);
     // Locale ";LANGID=0x0409;CP=1252;COUNTRY=0" (general sort order) and
     // option 64 (current file format) are accepted; 3204 when the file exists.
-    Database CreateDatabase(const std::string& path, std::string_view locale, int options = 0);
+    Database CreateDatabase(const std::string& path, std::string_view locale, int options = 0,
+                            Journal journal = Journal::WriteAhead);
     Workspace& Workspaces(int index);
 
   private:

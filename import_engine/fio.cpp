@@ -74,9 +74,11 @@ int ValorCifra(char32_t c) {
 }  // namespace
 
 void EscribirLog(const std::string& texto) {
+    // Each thread keeps its own log file open between lines.
+    thread_local platform::AppendingFile log;
     try {
         const std::string linea = platform::FormatLogDateTime(Ahora()) + "-->" + texto;
-        platform::AppendLine(RutaLogProceso(), linea);
+        log.AppendLine(RutaLogProceso(), linea);
     } catch (...) {
         // The process log never stops the caller: a line that cannot be written is lost.
     }

@@ -17,8 +17,10 @@ namespace engine {
 
 // Appends one line to the process log PathJWR + "\logsarnow.txt": the current
 // date and time ("dd/mm/yyyy hh:mm:ss", from Estado().Reloj), "-->" and the
-// text, ended by CR LF, in Windows-1252. The file is opened, appended to and
-// closed on every call. Every failure (missing folder, locked file, full disk)
+// text, ended by CR LF, in Windows-1252. The file stays open between calls;
+// every call writes to the file found at the path at that moment (one
+// deleted or replaced meanwhile is let go), and its line can be read by
+// others as soon as the call returns. Every failure (missing folder, locked file, full disk)
 // is ignored: the line is lost and the call returns normally. Does not look at
 // ActivarLog; callers that log only with it test it themselves.
 void EscribirLog(const std::string& texto);

@@ -1,6 +1,8 @@
 #include "platform/Paths.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -173,6 +175,18 @@ void DeleteFile(const fs::path& path) {
     }
     if (!fs::remove(*found, ec) || ec) {
         throw FileError(errorNumberOf(ec, FileError::kFileNotFound), path);
+    }
+}
+
+void FlushToDisk(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throw FileError(FileError::kPathNotFound, path);
+    }
+    const bool flushed = ::fsync(fd) == 0;
+    ::close(fd);
+    if (!flushed) {
+        throw FileError(FileError::kDeviceIoError, path);
     }
 }
 

@@ -37,6 +37,9 @@ void CreateFolder(const std::filesystem::path& path);
 void CopyFile(const std::filesystem::path& from, const std::filesystem::path& to);
 // Deletes a file; a missing file is the error "File not found".
 void DeleteFile(const std::filesystem::path& path);
+// Waits until the file's content is on the disk, not only handed to the
+// system.
+void FlushToDisk(const std::filesystem::path& path);
 
 // The application folder: QUILLORA_APP_DIR when set and not empty, else the
 // folder of the shared library (or program) that holds this code.

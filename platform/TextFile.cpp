@@ -1,6 +1,7 @@
 #include "platform/TextFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -165,10 +166,9 @@ std::vector<std::string> ReadAllLines(const std::filesystem::path& path) {
     return lines;
 }
 
-// The log writers append one line per call, opening and closing the file
-// each time, so a call makes only the system calls it needs: the file of the
+// The log writers make only the system calls they need: the file of the
 // exact name is opened first, and the case-blind search runs only when there
-// is none; the line goes out in one write, without a stream buffer.
+// is none; a line goes out in one write, without a stream buffer.
 namespace {
 
 int openForAppend(const std::filesystem::path& path) {
@@ -180,13 +180,9 @@ int openForAppend(const std::filesystem::path& path) {
     return ::open(ResolveNoCase(path).c_str(), kFlags | O_CREAT, 0666);
 }
 
-// Appends the bytes in as few writes as the system allows; with `toDisk`
-// they are on the disk, not only handed to the system, when it returns.
-void AppendBytes(const std::filesystem::path& path, const std::string& bytes, bool toDisk) {
-    const int fd = openForAppend(path);
-    if (fd < 0) {
-        throw FileError(errorNumberOfErrno(errno, FileError::kPathNotFound), path);
-    }
+// Writes all the bytes, in as few writes as the system allows; false with
+// errno set when the system refuses some of them.
+bool writeAll(int fd, std::string_view bytes) {
     std::size_t written = 0;
     while (written < bytes.size()) {
         const ::ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -194,13 +190,22 @@ void AppendBytes(const std::filesystem::path& path, const std::string& bytes, bo
             continue;
         }
         if (n <= 0) {
-            const int error = n < 0 ? errno : EIO;
-            ::close(fd);
-            throw FileError(errorNumberOfErrno(error, FileError::kDeviceIoError), path);
+            errno = n < 0 ? errno : EIO;
+            return false;
         }
         written += static_cast<std::size_t>(n);
     }
-    if (toDisk && ::fdatasync(fd) != 0) {
+    return true;
+}
+
+// Appends the bytes; with `toDisk` they are on the disk, not only handed to
+// the system, when it returns.
+void AppendBytes(const std::filesystem::path& path, const std::string& bytes, bool toDisk) {
+    const int fd = openForAppend(path);
+    if (fd < 0) {
+        throw FileError(errorNumberOfErrno(errno, FileError::kPathNotFound), path);
+    }
+    if (!writeAll(fd, bytes) || (toDisk && ::fdatasync(fd) != 0)) {
         const int error = errno;
         ::close(fd);
         throw FileError(errorNumberOfErrno(error, FileError::kDeviceIoError), path);
@@ -222,6 +227,62 @@ void AppendLinesToDisk(const std::filesystem::path& path, const std::vector<std:
         bytes += Utf8ToCp1252(line) + "\r\n";
     }
     AppendBytes(path, bytes, true);
+}
+
+}  // namespace platform
+
+namespace platform {
+
+AppendingFile::~AppendingFile() {
+    Close();
+}
+
+void AppendingFile::AppendLine(const std::filesystem::path& path, std::string_view utf8) {
+    if (!Holds(path)) {
+        Open(path);
+    }
+    if (!writeAll(fd_, Utf8ToCp1252(utf8) + "\r\n")) {
+        const int error = errno;
+        Close();
+        throw FileError(errorNumberOfErrno(error, FileError::kDeviceIoError), path);
+    }
+}
+
+void AppendingFile::Close() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+// True when the file held is still the one at the path: one look at the
+// path, no opening.
+bool AppendingFile::Holds(const std::filesystem::path& path) const {
+    if (fd_ < 0 || path != requested_) {
+        return false;
+    }
+    struct ::stat now {};
+    return ::stat(opened_.c_str(), &now) == 0 && now.st_dev == device_ && now.st_ino == inode_;
+}
+
+void AppendingFile::Open(const std::filesystem::path& path) {
+    Close();
+    const int fd = openForAppend(path);
+    struct ::stat held {};
+    if (fd < 0 || ::fstat(fd, &held) != 0) {
+        const int error = errno;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        throw FileError(errorNumberOfErrno(error, FileError::kPathNotFound), path);
+    }
+    fd_ = fd;
+    requested_ = path;
+    // The name the file has on the disk, which may differ from the path in
+    // letter case.
+    opened_ = FindNoCase(path).value_or(path);
+    device_ = held.st_dev;
+    inode_ = held.st_ino;
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -69,6 +70,37 @@ class TextFileWriter {
 
 // Every line of a file, as TextFileReader reads them.
 std::vector<std::string> ReadAllLines(const std::filesystem::path& path);
+
+// A log appended to line by line through a file kept open between lines.
+// Each line first looks at the path: when the file there is no longer the
+// one held (deleted, moved away or replaced by another program), the held
+// one is let go and the line goes to the file now at the path, created when
+// missing. So every line lands in the file that others find at the path, as
+// when each line opens the file anew. Lines go out unbuffered, readable by
+// others as soon as the call returns.
+class AppendingFile {
+  public:
+    AppendingFile() = default;
+    ~AppendingFile();
+    AppendingFile(const AppendingFile&) = delete;
+    AppendingFile& operator=(const AppendingFile&) = delete;
+
+    // Appends one line (Windows-1252, CR LF) to the file at `path`. Throws
+    // FileError when the file cannot be opened or written; the next line
+    // tries again.
+    void AppendLine(const std::filesystem::path& path, std::string_view utf8);
+    void Close();
+
+  private:
+    bool Holds(const std::filesystem::path& path) const;
+    void Open(const std::filesystem::path& path);
+
+    int fd_ = -1;
+    std::filesystem::path requested_;  // the path the caller gives
+    std::filesystem::path opened_;     // the file's own name, letter case as on the disk
+    std::uint64_t device_ = 0;
+    std::uint64_t inode_ = 0;
+};
 
 // Opens the file for appending (creating it), writes one line and closes it.
 void AppendLine(const std::filesystem::path& path, std::string_view utf8);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -94,6 +95,35 @@ TEST(RowKey, MovesToTheRowOfAKey) {
     EXPECT_FALSE(filtered.MoveToKey(keys.at("b")));  // not one of its rows
 }
 
+// A forward-only walk gives the rows of a dynaset over the same select, in
+// its order and with its keys, and none after the last.
+TEST(ForwardOnly, GivesTheRowsAndKeysOfTheDynasetInItsOrder) {
+    testsupport::TempDir temp;
+    dao::DBEngine engine;
+    dao::Database db = MakeTable(engine, (temp / "f.mdb").string(), {"b", "a", "d", "c"});
+    const std::string select = "SELECT name FROM t WHERE name <> 'd' ORDER BY name";
+    dao::Recordset dynaset = db.OpenRecordset(select);
+    dao::ForwardOnlyRecordset walk = db.OpenForwardOnly(select);
+    EXPECT_EQ(walk.FieldCount(), 1);
+    for (; !dynaset.IsEOF(); dynaset.MoveNext(), walk.MoveNext()) {
+        ASSERT_FALSE(walk.IsEOF());
+        EXPECT_EQ(walk.RowKey(), dynaset.RowKey());
+        EXPECT_EQ(walk.Get(0).asText(), dynaset.Get("name").asText());
+    }
+    EXPECT_TRUE(walk.IsEOF());
+    for (const auto& action : std::vector<std::function<void()>>{
+             [&] { walk.MoveNext(); }, [&] { walk.Get(0); }, [&] { walk.RowKey(); }}) {
+        try {
+            action();
+            ADD_FAILURE() << "no row after the last";
+        } catch (const dao::Error& e) {
+            EXPECT_EQ(e.number(), dao::err::NoCurrentRecord);
+        }
+    }
+    walk.Close();
+    EXPECT_THROW(walk.IsEOF(), dao::Error);
+}
+
 // Keys of consecutive and scattered rows, a key of no row: the rows that
 // exist go, all at once or none.
 TEST(RowKey, DeletesRowsByTheirKeys) {
@@ -118,6 +148,24 @@ TEST(RowKey, DeletesRowsByTheirKeys) {
     } catch (const dao::Error& e) {
         EXPECT_EQ(e.number(), dao::err::TableNotFound);
     }
+}
+
+// The keys of every row empty the table; as many keys as rows, one of them
+// of no row, delete only the rows they name.
+TEST(RowKey, DeletesEveryRowOnlyWhenTheKeysAreAllTheRows) {
+    testsupport::TempDir temp;
+    dao::DBEngine engine;
+    dao::Database db = MakeTable(engine, (temp / "e.mdb").string(), {"r0", "r1", "r2", "r3"});
+    const auto keys = KeysByName(db);
+    const std::vector<std::int64_t> almost = {keys.at("r3"), keys.at("r0"), keys.at("r1"),
+                                              keys.at("r3") + 7};
+    EXPECT_EQ(db.DeleteKeys("t", almost), 3);
+    EXPECT_EQ(Names(db), (std::vector<std::string>{"r2"}));
+    db.Execute("INSERT INTO t (name) VALUES ('r4')");
+    const auto left = KeysByName(db);
+    EXPECT_EQ(db.DeleteKeys("t", {left.at("r4"), left.at("r2"), left.at("r4")}), 2);
+    EXPECT_TRUE(Names(db).empty());
+    EXPECT_EQ(db.DeleteKeys("t", {}), 0);
 }
 
 // Rows read ahead keep the values they had; a second visit reads afresh, and

@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,130 @@ TEST_F(RowCopyTest, MatchesColumnsByNameAndDropsOnlyTheFailingRow) {
     ExpectSameCopy("src", {{"NAME", FieldType::Text, 5, false}, {"code", FieldType::Integer}},
                    {kOk, dao::err::FieldTooSmall, kOk, dao::err::ZeroLengthString});
     EXPECT_EQ(Rows(db, "src_byrows").size(), 2u);
+}
+
+// Many rows at once: the same rows stored, in the same order, as row by row,
+// and at a failing row the same error with the rows before it kept; the
+// source in another file or in the target's own.
+class CopyRowsTest : public RowCopyTest {
+  protected:
+    static constexpr const char* kRows =
+        "(1, 'uno', 'largo', 1.5, -1, '2024-01-31 10:00:00'), "
+        "(2, NULL, NULL, NULL, NULL, NULL), "
+        "(3, 'tres', '', 3.25, 0, '2000-02-29 00:00:00'), "
+        "(4, 'cuatro', 'x', 4.0, -1, '2024-12-31 23:59:59'), "
+        "(5, 'cinco', 'y', -5.5, 0, '1999-01-01 00:00:00'), "
+        "(6, 'seis', 'z', 6.0, -1, '2024-03-01 12:00:00')";
+
+    void CreateSource(dao::Database& in) {
+        dao::TableDef def = in.CreateTableDef("src");
+        for (const Field& f : std::vector<Field>{{"n", FieldType::Long},
+                                                 {"t", FieldType::Text, 10},
+                                                 {"m", FieldType::Memo},
+                                                 {"d", FieldType::Double},
+                                                 {"b", FieldType::Boolean},
+                                                 {"f", FieldType::Date}}) {
+            def.Fields.Append(def.CreateField(f.name, f.type, f.size));
+        }
+        in.TableDefs().Append(def);
+        in.Execute(std::string("insert into src (n, t, m, d, b, f) values ") + kRows);
+    }
+    void CreateTarget(const std::string& name) {
+        CreateTable(name, {{"F", FieldType::Date},
+                           {"n", FieldType::Integer},
+                           {"t", FieldType::Text, 6},
+                           {"m", FieldType::Memo},
+                           {"d", FieldType::Double},
+                           {"b", FieldType::Boolean}});
+    }
+
+    // Copies every row of `source` into `target` by runs as long as they can
+    // be, stepping over each failing row; the errors met, one per row.
+    std::vector<int> CopyByRuns(dao::Recordset& source, const std::string& target) {
+        dao::Recordset to = db.OpenRecordset("select * from " + target);
+        dao::RowCopy copy(source, to);
+        std::vector<int> errors;
+        for (long left = source.RecordCount(); left > 0;) {
+            long copied = 0;
+            const int error = ErrorOf([&] { copy.CopyRows(left, copied); });
+            errors.insert(errors.end(), static_cast<std::size_t>(copied), kOk);
+            left -= copied;
+            if (error != kOk) {
+                errors.push_back(error);
+                source.MoveNext();
+                --left;
+            }
+        }
+        EXPECT_TRUE(source.IsEOF());
+        return errors;
+    }
+
+    void ExpectSameAsRowByRow(dao::Database& in, const std::vector<int>& expected,
+                              const std::function<void()>& afterOpen = {}) {
+        CreateTarget("by_fields");
+        CreateTarget("by_runs");
+        dao::Recordset source = in.OpenRecordset("select * from src order by n");
+        if (afterOpen) {
+            afterOpen();
+        }
+        EXPECT_EQ(CopyByRuns(source, "by_runs"), expected);
+        std::vector<int> byFields;
+        dao::Recordset again = in.OpenRecordset("select * from src order by n");
+        dao::Recordset to = db.OpenRecordset("select * from by_fields");
+        for (; !again.IsEOF(); again.MoveNext()) {
+            byFields.push_back(ErrorOf([&] {
+                to.AddNew();
+                try {
+                    for (int i = 0; i < to.FieldCount(); ++i) {
+                        to.Fields(i) = again.Get(to.FieldName(i));
+                    }
+                    to.Update();
+                } catch (...) {
+                    to.CancelUpdate();
+                    throw;
+                }
+            }));
+        }
+        EXPECT_EQ(byFields, expected);
+        EXPECT_EQ(Rows(db, "by_runs"), Rows(db, "by_fields"));
+    }
+};
+
+TEST_F(CopyRowsTest, FromAnotherFile) {
+    dao::Database other =
+        engine.CreateDatabase((dir / "other.mdb").string(), dbtest::kGeneralLocale, 64);
+    CreateSource(other);
+    ExpectSameAsRowByRow(other, std::vector<int>(6, kOk));
+}
+
+TEST_F(CopyRowsTest, FromTheTargetsOwnFileWithKeysApart) {
+    CreateSource(db);
+    db.Execute("delete from src where n = 4");
+    ExpectSameAsRowByRow(db, std::vector<int>(5, kOk));
+}
+
+TEST_F(CopyRowsTest, AFailingRowKeepsTheRowsBeforeIt) {
+    dao::Database other =
+        engine.CreateDatabase((dir / "other.mdb").string(), dbtest::kGeneralLocale, 64);
+    CreateSource(other);
+    other.Execute("update src set t = 'demasiado' where n = 3");
+    other.Execute("update src set f = '2024-02-30 00:00:00' where n = 5");
+    ExpectSameAsRowByRow(
+        other, {kOk, kOk, dao::err::FieldTooSmall, kOk, dao::err::DataTypeConversion, kOk});
+}
+
+TEST_F(CopyRowsTest, ARowGoneSinceTheSourceOpenedFailsAtItsPlace) {
+    dao::Database other =
+        engine.CreateDatabase((dir / "other.mdb").string(), dbtest::kGeneralLocale, 64);
+    CreateSource(other);
+    dao::DBEngine elsewhere;
+    dao::Database writer = elsewhere.OpenDatabase((dir / "other.mdb").string());
+    dao::Recordset source = other.OpenRecordset("select * from src order by n");
+    writer.Execute("delete from src where n = 2");
+    CreateTarget("by_runs");
+    EXPECT_EQ(CopyByRuns(source, "by_runs"),
+              (std::vector<int>{kOk, dao::err::RowDeleted, kOk, kOk, kOk, kOk}));
+    EXPECT_EQ(Rows(db, "by_runs").size(), 5u);
 }
 
 TEST_F(RowCopyTest, ARowGoneSinceTheSourceOpenedFailsWith3167) {

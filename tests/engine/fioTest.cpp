@@ -38,6 +38,19 @@ TEST_F(ProcessLog, AppendsOneDatedLinePerCallInTheCodePage) {
               "31/12/2026 23:59:00-->L\xEDnea \xF1\r\n");
 }
 
+TEST_F(ProcessLog, ALogDeletedOrReplacedMeanwhileGetsTheNextLines) {
+    const auto log = carpeta / "logsarnow.txt";
+    engine::EscribirLog("01");
+    std::filesystem::remove(log);
+    engine::EscribirLog("02");
+    EXPECT_EQ(testsupport::readBytes(log), "05/03/2026 07:08:09-->02\r\n");
+    std::filesystem::rename(log, carpeta / "guardado.txt");
+    testsupport::writeBytes(log, "otro\r\n");
+    engine::EscribirLog("03");
+    EXPECT_EQ(testsupport::readBytes(log), "otro\r\n05/03/2026 07:08:09-->03\r\n");
+    EXPECT_EQ(testsupport::readBytes(carpeta / "guardado.txt"), "05/03/2026 07:08:09-->02\r\n");
+}
+
 TEST_F(ProcessLog, AWriteThatFailsIsIgnored) {
     estado.PathJWR = (carpeta / "no" / "existe").string();
     EXPECT_NO_THROW(engine::EscribirLog("perdida"));

@@ -107,3 +107,51 @@ TEST(TextFile, FindsFilesLetterCaseAsideAndReportsFailures) {
     EXPECT_EQ(fileErrorOf([&] { ReadAllLines(dir.path()); }), FileError::kPathFileAccessError);
     EXPECT_STREQ(FileError(FileError::kFileNotFound, "x").what(), "File not found");
 }
+
+namespace {
+
+TEST(AppendingFile, EachLineGoesToTheFileAtThePathThen) {
+    TempDir dir;
+    const auto file = dir / "log.txt";
+    AppendingFile log;
+    log.AppendLine(file, "uno");
+    log.AppendLine(file, "dos");
+    EXPECT_EQ(readBytes(file), "uno\r\ndos\r\n");  // readable while it stays open
+
+    std::filesystem::remove(file);
+    log.AppendLine(file, "tres");
+    EXPECT_EQ(readBytes(file), "tres\r\n");
+
+    std::filesystem::rename(file, dir / "old.txt");
+    log.AppendLine(file, "cuatro");
+    EXPECT_EQ(readBytes(dir / "old.txt"), "tres\r\n");
+    EXPECT_EQ(readBytes(file), "cuatro\r\n");
+
+    writeBytes(dir / "new.txt", "nuevo\r\n");
+    std::filesystem::rename(dir / "new.txt", file);  // replaced in one step
+    log.AppendLine(file, "cinco");
+    EXPECT_EQ(readBytes(file), "nuevo\r\ncinco\r\n");
+
+    log.AppendLine(dir / "other.txt", "seis");
+    log.AppendLine(file, "siete");
+    EXPECT_EQ(readBytes(dir / "other.txt"), "seis\r\n");
+    EXPECT_EQ(readBytes(file), "nuevo\r\ncinco\r\nsiete\r\n");
+}
+
+TEST(AppendingFile, FindsTheFileLetterCaseAsideAndTriesAgainAfterAFailure) {
+    TempDir dir;
+    writeBytes(dir / "Log.TXT", "x\r\n");
+    AppendingFile log;
+    log.AppendLine(dir / "log.txt", "y");
+    log.AppendLine(dir / "log.txt", "z");
+    EXPECT_EQ(readBytes(dir / "Log.TXT"), "x\r\ny\r\nz\r\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "log.txt"));
+
+    EXPECT_EQ(fileErrorOf([&] { log.AppendLine(dir / "no" / "log.txt", "perdida"); }),
+              FileError::kPathNotFound);
+    std::filesystem::create_directory(dir / "no");
+    log.AppendLine(dir / "no" / "log.txt", "w");
+    EXPECT_EQ(readBytes(dir / "no" / "log.txt"), "w\r\n");
+}
+
+}  // namespace

@@ -58,6 +58,9 @@ struct Recordset::Impl {
     // Columns of the result, in order, and their positions by name.
     std::vector<Column> columns;
     NameIndex byName;
+    // A dynaset's columns as the select list of the statements that read its
+    // rows, made once at open.
+    std::string columnList;
 
     // Dynaset: one table, the row keys fixed at open (rows added through
     // this recordset join at the end), each row read when it is visited.

@@ -54,14 +54,15 @@ void OpenDynaset(Recordset::Impl& rs, const jet::Select& sel) {
         rs.byName.Add(rs.columns[i].name, static_cast<int>(i));
     }
     const std::string from = " FROM " + QuoteName(table.name);
-    rs.fetchSql = "SELECT " + ColumnList(rs) + from + " WHERE rowid = ?";
+    rs.columnList = ColumnList(rs);
+    rs.fetchSql = "SELECT " + rs.columnList + from + " WHERE rowid = ?";
     rs.orderBy = sel.orderBy;
     // A look-up (a condition, no order) brings the columns along, so that
     // the first row, where the recordset opens, needs no read of its own. A
     // whole table, or an ordered selection that an index can give by key
     // alone, gives its keys only.
     const bool withRows = !sel.where.empty() && sel.orderBy.empty();
-    const std::string keySql = "SELECT rowid" + (withRows ? ", " + ColumnList(rs) : std::string()) +
+    const std::string keySql = "SELECT rowid" + (withRows ? ", " + rs.columnList : std::string()) +
                                from + (sel.where.empty() ? std::string() : " WHERE " + sel.where) +
                                KeyOrder(sel.orderBy);
     sqlite::StatementUse q(rs.db->conn->Cached(keySql));
@@ -210,7 +211,7 @@ void Recordset::Impl::FillCache() {
     // unused places repeating the first key.
     const auto [low, high] = std::minmax_element(wanted.begin(), wanted.end());
     const bool range = static_cast<std::size_t>(*high - *low) < 2 * wanted.size();
-    std::string sql = "SELECT rowid, " + ColumnList(*this) + " FROM " + QuoteName(table->name);
+    std::string sql = "SELECT rowid, " + columnList + " FROM " + QuoteName(table->name);
     if (range) {
         sql += " WHERE rowid BETWEEN ? AND ?";
     } else {
@@ -480,7 +481,7 @@ void Recordset::FindFirst(std::string_view criterion, const std::vector<Value>& 
         // rows had at open while their values may have changed since, so
         // there every match is weighed by its position.
         const bool inKeyOrder = rs.orderBy.empty();
-        const std::string sql = "SELECT rowid, " + ColumnList(rs) + " FROM " +
+        const std::string sql = "SELECT rowid, " + rs.columnList + " FROM " +
                                 QuoteName(rs.table->name) + " WHERE (" + t.sql + ")" +
                                 (inKeyOrder ? KeyOrder({}) : std::string());
         if (rs.positionOf.size() != rs.keys.size()) {

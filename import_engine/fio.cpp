@@ -74,11 +74,17 @@ int ValorCifra(char32_t c) {
 }  // namespace
 
 void EscribirLog(const std::string& texto) {
-    // Each thread keeps its own log file open between lines.
+    // Each thread keeps its own log file open between lines, and its path
+    // for as long as PathJWR stays the same.
     thread_local platform::AppendingFile log;
+    thread_local std::string carpeta;
+    thread_local std::filesystem::path ruta;
     try {
-        const std::string linea = platform::FormatLogDateTime(Ahora()) + "-->" + texto;
-        log.AppendLine(RutaLogProceso(), linea);
+        if (ruta.empty() || carpeta != Estado().PathJWR) {
+            ruta = RutaLogProceso();
+            carpeta = Estado().PathJWR;
+        }
+        log.AppendLine(ruta, platform::FormatLogDateTime(Ahora()) + "-->" + texto);
     } catch (...) {
         // The process log never stops the caller: a line that cannot be written is lost.
     }

@@ -258,7 +258,7 @@ void AppendingFile::Close() {
 // True when the file held is still the one at the path: one look at the
 // path, no opening.
 bool AppendingFile::Holds(const std::filesystem::path& path) const {
-    if (fd_ < 0 || path != requested_) {
+    if (fd_ < 0 || path.native() != requested_.native()) {
         return false;
     }
     struct ::stat now {};

@@ -268,6 +268,10 @@ void ControlImportVesk::CancelarImportacion() {
 
 void ControlImportVesk::Importar_Background(const std::string& MiFichero) {
     NingunaImportacionEnCurso();
+    // Only a window loaded now runs the file: one still loaded from an
+    // earlier call would not, and the status would stay at 4. It goes before
+    // this run's status is set, so that its unloading ends nothing of this run.
+    frmimportar::Descargar();
     engine::VarPublics& estado = Estado();
     estado.ModoBackground = true;
     estado.MostrarFormulario = false;
@@ -275,9 +279,6 @@ void ControlImportVesk::Importar_Background(const std::string& MiFichero) {
     estado.HayKolvarin = HayKolvarin();
     estado.Fichero = MiFichero;
     engine::EscribirLog("importar_background:" + MiFichero);
-    // Only a window loaded now runs the file: one still loaded from an
-    // earlier call would not, and the status would stay at 4.
-    frmimportar::Descargar();
     frmimportar::Cargar();
     frmimportar::Descargar();
     UserControl_Terminate();

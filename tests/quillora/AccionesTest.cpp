@@ -10,6 +10,7 @@
 #include "import_engine/VarPublics.h"
 #include "tests/control/frmimportarPrueba.h"
 #include "tests/quillora/ControlPrueba.h"
+#include "ui/MessageLoop.h"
 
 namespace pruebas_quillora {
 namespace {
@@ -68,6 +69,19 @@ TEST_F(Acciones, ABackgroundImportRunsAlsoWhenAWindowIsStillLoaded) {
     ASSERT_EQ(EnSegundoPlano("articulo.bal"), S_OK);
     EXPECT_EQ(estado.EstadoImportacion, 0);
     EXPECT_EQ(Filas("select * from articulo"), 3);
+}
+
+// A host polling from a timer while the background import waits for its
+// start reads 4: unloading the window left by an earlier call is no end of
+// this run.
+TEST_F(Acciones, ABackgroundImportReads4UntilItEndsAlsoAfterAnEarlierWindow) {
+    Articulos("articulo.bal", 3);
+    ASSERT_EQ(control->lpVtbl->importar(control.get()), S_OK);
+    int visto = -1;
+    ui::MessageLoop::Current().StartTimer(1, false, [&] { visto = estado.EstadoImportacion; });
+    ASSERT_EQ(EnSegundoPlano("articulo.bal"), S_OK);
+    EXPECT_EQ(visto, 4);
+    EXPECT_EQ(estado.EstadoImportacion, 0);
 }
 
 TEST_F(Acciones, InBackgroundModeAMissingLayoutStillReads0) {

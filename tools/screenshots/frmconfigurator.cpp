@@ -120,12 +120,14 @@ QPixmap ConCaja(QWidget& ventana, QMessageBox& caja) {
     return foto;
 }
 
-// The editor loaded and shown over the example host folder.
+// The editor loaded and shown over the example host folder, its texts in the
+// host's language: Spanish (0), English (1000) or Portuguese (2000).
 struct EditorMostrado {
     CarpetaHost host;
     control::frmconfigurator editor;
 
-    EditorMostrado() {
+    explicit EditorMostrado(std::int16_t idioma = 0) {
+        engine::Estado().Idioma = idioma;
         editor.Form_Load();
         editor.Ventana().Show();
     }
@@ -136,8 +138,8 @@ void Cargada(screenshots::Camera& camera) {
     camera.Photo(mostrado.editor.Ventana());
 }
 
-void ConCampos(screenshots::Camera& camera) {
-    EditorMostrado mostrado;
+void ConCampos(screenshots::Camera& camera, std::int16_t idioma = 0) {
+    EditorMostrado mostrado(idioma);
     Editando(mostrado.editor);
     camera.Photo(mostrado.editor.Ventana());
 }
@@ -171,10 +173,13 @@ void Rechazo(screenshots::Camera& camera) {
     camera.Photo(foto);
 }
 
-const screenshots::Register frmconfigurator("frmconfigurator", {
-                                                                   {"loaded", Cargada},
-                                                                   {"editing", ConCampos},
-                                                                   {"refused", Rechazo},
-                                                               });
+const screenshots::Register frmconfigurator(
+    "frmconfigurator", {
+                           {"loaded", Cargada},
+                           {"editing", [](screenshots::Camera& c) { ConCampos(c); }},
+                           {"refused", Rechazo},
+                           {"editing-en", [](screenshots::Camera& c) { ConCampos(c, 1000); }},
+                           {"editing-pt", [](screenshots::Camera& c) { ConCampos(c, 2000); }},
+                       });
 
 }  // namespace

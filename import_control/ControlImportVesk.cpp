@@ -27,9 +27,7 @@ constexpr int EsperaExitoMs = 200;
 // Run-time error number of a failure that carries none of its own.
 constexpr int ErrorInterno = 51;
 
-engine::VarPublics& Estado() {
-    return engine::Estado();
-}
+using engine::Estado;
 
 bool ExisteEnAplicacion(std::string_view fichero) {
     return platform::FileExists(platform::SubPath(platform::ApplicationFolder(), fichero));
@@ -85,18 +83,12 @@ void CerrarEspacioDeTrabajo() {
     }
 }
 
-void DescargarImportar() {
-    frmimportar::Descargar();
-}
-
 // The import window shown modeless when MostrarFormulario is on, else only
 // loaded.
 std::shared_ptr<frmimportar> MostrarOCargarImportar() {
     return Estado().MostrarFormulario ? frmimportar::Mostrar() : frmimportar::Cargar();
 }
 
-// The import window shown or loaded, then one of its side-file importers;
-// returns when that import is over.
 // An action that starts an import is refused while one runs on this thread
 // (a host call made from inside its wait step): a second import would work
 // on the very state and databases of the first.
@@ -106,6 +98,8 @@ void NingunaImportacionEnCurso() {
     }
 }
 
+// The import window shown or loaded, then one of its side-file importers;
+// returns when that import is over.
 void ImportarLateral(void (*importador)(ui::Form&)) {
     NingunaImportacionEnCurso();
     Estado().EstadoImportacion = engine::EstadoEnCurso;
@@ -225,7 +219,7 @@ std::int16_t ControlImportVesk::Exito() {
     if (resultado != engine::EstadoEnCurso || ExisteEnAplicacion("\\tiendarq.txt")) {
         resultado = engine::EstadoTerminado;
         try {
-            DescargarImportar();
+            frmimportar::Descargar();
         } catch (...) {
             engine::EscribirLog("error en descarga frmimportar...");
         }
@@ -289,7 +283,7 @@ void ControlImportVesk::UserControl_Terminate() {
         Estado().CancelacionSolicitada = true;
     }
     PasoVigilado("Err. Cerrando Configurator: ", DescargarConfigurador);
-    PasoVigilado("Err. Cerrando Importar: ", DescargarImportar);
+    PasoVigilado("Err. Cerrando Importar: ", frmimportar::Descargar);
     engine::CuandoNoHayaImportacion(
         [] { PasoVigilado("Err. Cerrando WorkSpace: ", CerrarEspacioDeTrabajo); });
 }

@@ -34,15 +34,20 @@ class Retencion {
     ObjetoControl& objeto_;
 };
 
-template <typename Accion>
-HRESULT Llamar(_ControlImportVesk* self, Accion&& accion) {
+// S_OK when `self` is an object called on its own thread.
+HRESULT Comprobar(_ControlImportVesk* self) {
     if (self == nullptr) {
         return E_POINTER;
     }
-    ObjetoControl& objeto = ObjetoControl::De(self);
-    if (!objeto.EsSuHilo()) {
-        return RPC_E_WRONG_THREAD;
+    return ObjetoControl::De(self).EsSuHilo() ? S_OK : RPC_E_WRONG_THREAD;
+}
+
+template <typename Accion>
+HRESULT Llamar(_ControlImportVesk* self, Accion&& accion) {
+    if (const HRESULT codigo = Comprobar(self); FAILED(codigo)) {
+        return codigo;
     }
+    ObjetoControl& objeto = ObjetoControl::De(self);
     const Retencion retencion(objeto);
     try {
         accion(objeto.Control());
@@ -76,43 +81,33 @@ HRESULT QueryInterface(_ControlImportVesk* self, REFIID riid, void** ppvObject) 
         return E_POINTER;
     }
     *ppvObject = nullptr;
-    if (self == nullptr || riid == nullptr) {
+    if (riid == nullptr) {
         return E_POINTER;
     }
-    ObjetoControl& objeto = ObjetoControl::De(self);
-    if (!objeto.EsSuHilo()) {
-        return RPC_E_WRONG_THREAD;
+    if (const HRESULT codigo = Comprobar(self); FAILED(codigo)) {
+        return codigo;
     }
     if (!Iguales(*riid, IID_IUnknown) && !Iguales(*riid, IID_IDispatch) &&
         !Iguales(*riid, kBiblioteca.predeterminada.iid)) {
         return E_NOINTERFACE;
     }
-    objeto.AgregarReferencia();
+    ObjetoControl::De(self).AgregarReferencia();
     *ppvObject = self;
     return S_OK;
 }
 
 ULONG AddRef(_ControlImportVesk* self) {
-    if (self == nullptr || !ObjetoControl::De(self).EsSuHilo()) {
-        return 0;
-    }
-    return ObjetoControl::De(self).AgregarReferencia();
+    return Comprobar(self) == S_OK ? ObjetoControl::De(self).AgregarReferencia() : 0;
 }
 
 ULONG Release(_ControlImportVesk* self) {
-    if (self == nullptr || !ObjetoControl::De(self).EsSuHilo()) {
-        return 0;
-    }
-    return ObjetoControl::De(self).LiberarReferencia();
+    return Comprobar(self) == S_OK ? ObjetoControl::De(self).LiberarReferencia() : 0;
 }
 
 // --- IDispatch ---------------------------------------------------------
 
 HRESULT GetTypeInfoCount(_ControlImportVesk* self, UINT* pctinfo) {
-    if (pctinfo == nullptr) {
-        return E_POINTER;
-    }
-    return Llamar(self, [&](Control&) { *pctinfo = 0; });
+    return ConPuntero(self, pctinfo, [](Control&, UINT& cuenta) { cuenta = 0; });
 }
 
 HRESULT GetTypeInfo(_ControlImportVesk* self, UINT /*iTInfo*/, LCID /*lcid*/, ITypeInfo** ppTInfo) {
@@ -120,31 +115,23 @@ HRESULT GetTypeInfo(_ControlImportVesk* self, UINT /*iTInfo*/, LCID /*lcid*/, IT
         return E_POINTER;
     }
     *ppTInfo = nullptr;
-    const HRESULT hilo = Llamar(self, [](Control&) {});
-    return FAILED(hilo) ? hilo : DISP_E_BADINDEX;
+    const HRESULT codigo = Comprobar(self);
+    return FAILED(codigo) ? codigo : DISP_E_BADINDEX;
 }
 
 HRESULT GetIDsOfNames(_ControlImportVesk* self, REFIID riid, LPOLESTR* rgszNames, UINT cNames,
                       LCID /*lcid*/, DISPID* rgDispId) {
-    if (self == nullptr) {
-        return E_POINTER;
-    }
-    if (!ObjetoControl::De(self).EsSuHilo()) {
-        return RPC_E_WRONG_THREAD;
-    }
-    return BuscarNombres(riid, rgszNames, cNames, rgDispId);
+    const HRESULT codigo = Comprobar(self);
+    return FAILED(codigo) ? codigo : BuscarNombres(riid, rgszNames, cNames, rgDispId);
 }
 
 HRESULT Invoke(_ControlImportVesk* self, DISPID dispIdMember, REFIID riid, LCID /*lcid*/,
                WORD wFlags, DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
                UINT* puArgErr) {
-    if (self == nullptr) {
-        return E_POINTER;
+    if (const HRESULT codigo = Comprobar(self); FAILED(codigo)) {
+        return codigo;
     }
     ObjetoControl& objeto = ObjetoControl::De(self);
-    if (!objeto.EsSuHilo()) {
-        return RPC_E_WRONG_THREAD;
-    }
     const Retencion retencion(objeto);
     return Invocar(objeto, dispIdMember, riid, wFlags, pDispParams, pVarResult, pExcepInfo,
                    puArgErr);

@@ -29,28 +29,12 @@ struct Llamada {
 // reference.
 template <VARTYPE tipo>
 typename TipoDe<tipo>::T& Valor(VARIANT& v) {
-    if constexpr (tipo == VT_BOOL) {
-        return v.boolVal;
-    } else if constexpr (tipo == VT_I2) {
-        return v.iVal;
-    } else if constexpr (tipo == VT_R8) {
-        return v.dblVal;
-    } else {
-        return v.bstrVal;
-    }
+    return v.*TipoDe<tipo>::valor;
 }
 
 template <VARTYPE tipo>
 typename TipoDe<tipo>::T* Referencia(VARIANT& v) {
-    if constexpr (tipo == VT_BOOL) {
-        return v.pboolVal;
-    } else if constexpr (tipo == VT_I2) {
-        return v.piVal;
-    } else if constexpr (tipo == VT_R8) {
-        return v.pdblVal;
-    } else {
-        return v.pbstrVal;
-    }
+    return v.*TipoDe<tipo>::referencia;
 }
 
 // Slot i of the object's own vtable, as the function type of row i (the

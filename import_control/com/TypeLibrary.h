@@ -67,24 +67,33 @@ inline constexpr std::array<Miembro, 30> kMiembros{{
     {"UserControl_Terminate", Clase::Metodo, "", VT_EMPTY, false, 30},
 }};
 
-// The C type of a member's argument or result type.
+// The C type of a member's argument or result type, and the variant's fields
+// that hold it by value and by reference.
 template <VARTYPE tipo>
 struct TipoDe;
 template <>
 struct TipoDe<VT_BOOL> {
     using T = VARIANT_BOOL;
+    static constexpr auto valor = &VARIANT::boolVal;
+    static constexpr auto referencia = &VARIANT::pboolVal;
 };
 template <>
 struct TipoDe<VT_I2> {
     using T = SHORT;
+    static constexpr auto valor = &VARIANT::iVal;
+    static constexpr auto referencia = &VARIANT::piVal;
 };
 template <>
 struct TipoDe<VT_R8> {
     using T = double;
+    static constexpr auto valor = &VARIANT::dblVal;
+    static constexpr auto referencia = &VARIANT::pdblVal;
 };
 template <>
 struct TipoDe<VT_BSTR> {
     using T = BSTR;
+    static constexpr auto valor = &VARIANT::bstrVal;
+    static constexpr auto referencia = &VARIANT::pbstrVal;
 };
 
 // The function type of the vtable slot of row i: a method without argument

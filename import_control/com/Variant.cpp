@@ -69,19 +69,19 @@ Valor Leer(const VARIANT& v, bool dentroDeVariante) {
     throw Fallo{TipoConocido(base) ? DISP_E_TYPEMISMATCH : DISP_E_BADVARTYPE};
 }
 
-std::optional<double> Numero(const Valor& valor) {
+double Numero(const Valor& valor) {
     if (const auto* t = std::get_if<std::string>(&valor)) {
         const std::optional<double> leido = platform::ParseNumber(*t);
         if (!leido) {
             throw Fallo{DISP_E_TYPEMISMATCH};
         }
-        return leido;
+        return *leido;
     }
     if (const auto* b = std::get_if<bool>(&valor)) {
         return *b ? -1.0 : 0.0;
     }
     return std::visit(
-        [](const auto& x) -> std::optional<double> {
+        [](const auto& x) {
             using T = std::decay_t<decltype(x)>;
             if constexpr (std::is_arithmetic_v<T>) {
                 return static_cast<double>(x);
@@ -94,7 +94,7 @@ std::optional<double> Numero(const Valor& valor) {
 
 std::int16_t Entero(const Valor& valor) {
     try {
-        return platform::RoundInt(*Numero(valor));
+        return platform::RoundInt(Numero(valor));
     } catch (const platform::ConversionError&) {
         throw Fallo{DISP_E_OVERFLOW};
     }
@@ -110,7 +110,7 @@ bool Logico(const Valor& valor) {
             return false;
         }
     }
-    return *Numero(valor) != 0.0;
+    return Numero(valor) != 0.0;
 }
 
 std::string Texto(const Valor& valor) {
@@ -126,7 +126,7 @@ std::string Texto(const Valor& valor) {
     if (const auto* d = std::get_if<double>(&valor)) {
         return platform::NumberText(*d);
     }
-    return std::to_string(static_cast<long>(*Numero(valor)));
+    return std::to_string(static_cast<long>(Numero(valor)));
 }
 
 void Escribir(const Valor& valor, VARTYPE destino, VARIANT& v) {
@@ -135,7 +135,7 @@ void Escribir(const Valor& valor, VARTYPE destino, VARIANT& v) {
             v.iVal = Entero(valor);
             break;
         case VT_R8:
-            v.dblVal = *Numero(valor);
+            v.dblVal = Numero(valor);
             break;
         case VT_BOOL:
             v.boolVal = Logico(valor) ? VARIANT_TRUE : VARIANT_FALSE;

@@ -1,13 +1,14 @@
 #pragma once
 
-// What every benchmark may share: the small-size switch, the timing and raw
-// SQL on a database.
+// What every benchmark may share: the small-size switch, the timing, the
+// peak memory and raw SQL on a database.
 
 #include <sqlite3.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -21,6 +22,24 @@ inline bool Pequeno() {
 
 inline double Segundos(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
+}
+
+// Peak resident memory of the process (kB), and its reset to the current use.
+inline long PicoMemoriaKb() {
+    std::ifstream estado("/proc/self/status");
+    std::string clave;
+    while (estado >> clave) {
+        if (clave == "VmHWM:") {
+            long kb = 0;
+            estado >> kb;
+            return kb;
+        }
+    }
+    return -1;
+}
+
+inline void ReiniciarPicoMemoria() {
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 // Runs `sql`; its text and SQLite's message when it fails.

@@ -27,6 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 
 using banco::Pequeno;
+using banco::PicoMemoriaKb;
+using banco::ReiniciarPicoMemoria;
 using banco::Segundos;
 using banco::Sql;
 
@@ -119,24 +121,6 @@ class Banco {
 
     fs::path raiz_;
 };
-
-// Peak resident memory of the process (kB), and its reset to the current use.
-long PicoMemoriaKb() {
-    std::ifstream estado("/proc/self/status");
-    std::string clave;
-    while (estado >> clave) {
-        if (clave == "VmHWM:") {
-            long kb = 0;
-            estado >> kb;
-            return kb;
-        }
-    }
-    return -1;
-}
-
-void ReiniciarPicoMemoria() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 const int Articulos = Tamano(100000);
 const int Lineas = Tamano(20000);

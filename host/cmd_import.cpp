@@ -234,7 +234,7 @@ void PrepararEstado(const Pedido& pedido) {
 // importer its name selects. The window comes back when the import is over.
 std::shared_ptr<control::frmimportar> ImportarDesatendido(const std::string& fichero) {
     engine::VarPublics& estado = engine::Estado();
-    estado.EstadoImportacion = 4;
+    estado.EstadoImportacion = engine::EstadoEnCurso;
     estado.Fichero = fichero;
     return control::frmimportar::Cargar();
 }

@@ -23,8 +23,6 @@
 namespace control {
 namespace {
 
-constexpr std::int16_t EstadoEnCurso = 4;
-constexpr std::int16_t EstadoTerminado = 0;
 constexpr int EsperaExitoMs = 200;
 // Run-time error number of a failure that carries none of its own.
 constexpr int ErrorInterno = 51;
@@ -110,7 +108,7 @@ void NingunaImportacionEnCurso() {
 
 void ImportarLateral(void (*importador)(ui::Form&)) {
     NingunaImportacionEnCurso();
-    Estado().EstadoImportacion = EstadoEnCurso;
+    Estado().EstadoImportacion = engine::EstadoEnCurso;
     // A new request starts uncancelled: a cancel left over from an earlier
     // import would otherwise stop the price-range run before its first line
     // and report it done with nothing imported.
@@ -215,7 +213,7 @@ void ControlImportVesk::SubFijas(bool bFijas) {
 
 std::string ControlImportVesk::Porcentaje() const {
     const engine::VarPublics& estado = Estado();
-    return estado.EstadoImportacion == EstadoEnCurso ? "0" : estado.TextoProgreso;
+    return estado.EstadoImportacion == engine::EstadoEnCurso ? "0" : estado.TextoProgreso;
 }
 
 std::int16_t ControlImportVesk::Exito() {
@@ -224,8 +222,8 @@ std::int16_t ControlImportVesk::Exito() {
     if (!Estado().ModoBackground) {
         return resultado;
     }
-    if (resultado != EstadoEnCurso || ExisteEnAplicacion("\\tiendarq.txt")) {
-        resultado = EstadoTerminado;
+    if (resultado != engine::EstadoEnCurso || ExisteEnAplicacion("\\tiendarq.txt")) {
+        resultado = engine::EstadoTerminado;
         try {
             DescargarImportar();
         } catch (...) {
@@ -247,7 +245,7 @@ void ControlImportVesk::configurar() {
 void ControlImportVesk::importar() {
     NingunaImportacionEnCurso();
     engine::VarPublics& estado = Estado();
-    estado.EstadoImportacion = EstadoEnCurso;
+    estado.EstadoImportacion = engine::EstadoEnCurso;
     estado.Fichero.clear();
     estado.HayKolvarin = HayKolvarin();
     MostrarOCargarImportar();
@@ -275,7 +273,7 @@ void ControlImportVesk::Importar_Background(const std::string& MiFichero) {
     engine::VarPublics& estado = Estado();
     estado.ModoBackground = true;
     estado.MostrarFormulario = false;
-    estado.EstadoImportacion = EstadoEnCurso;
+    estado.EstadoImportacion = engine::EstadoEnCurso;
     estado.HayKolvarin = HayKolvarin();
     estado.Fichero = MiFichero;
     engine::EscribirLog("importar_background:" + MiFichero);

@@ -18,12 +18,6 @@ namespace control {
 
 namespace {
 
-constexpr std::int16_t EstadoEnCurso = 4;
-constexpr std::int16_t EstadoTerminado = 0;
-constexpr std::int16_t EstadoSinEntrada = 11;
-constexpr std::int16_t EstadoError = 12;
-constexpr std::int16_t EstadoDatosIncorrectos = 18;
-
 constexpr int IdTextoEspera = 152;
 constexpr int IdTextoLinea = 537;
 constexpr int LineasEntreCesiones = 50;
@@ -76,7 +70,7 @@ bool EntradasPresentes(const MarcoImportador& marco, const EleccionesImportador&
 // Status 12 and, with MuestraMensajes, the importer's error message.
 void TerminarConError(const EleccionesImportador& elecciones) {
     engine::VarPublics& estado = engine::Estado();
-    estado.EstadoImportacion = EstadoError;
+    estado.EstadoImportacion = engine::EstadoErrorEjecucion;
     if (estado.MuestraMensajes) {
         const std::string_view texto =
             estado.Idioma != 0 ? elecciones.mensaje : elecciones.mensajeSinIdioma;
@@ -96,16 +90,16 @@ void Terminar(ui::Form& ventana, const EleccionesImportador& elecciones, Final f
     engine::VarPublics& estado = engine::Estado();
     switch (final) {
         case Final::Terminado:
-            estado.EstadoImportacion = EstadoTerminado;
+            estado.EstadoImportacion = engine::EstadoTerminado;
             if (elecciones.habilitarAlFinal) {
                 HabilitarJuegoLargoSinFichero(ventana);
             }
             return;
         case Final::SinEntrada:
-            estado.EstadoImportacion = EstadoSinEntrada;
+            estado.EstadoImportacion = engine::EstadoSinFichero;
             return;
         case Final::DatosIncorrectos:
-            estado.EstadoImportacion = EstadoDatosIncorrectos;
+            estado.EstadoImportacion = engine::EstadoDatosIncorrectos;
             return;
         case Final::PasosFallidos:
             if (elecciones.habilitarAlFinal) {
@@ -122,7 +116,7 @@ void Ejecutar(ui::Form& ventana, const EleccionesImportador& elecciones,
     UsarCarpetaPorDefecto(elecciones);
     MarcoImportador marco(ventana, elecciones);
     if (!EntradasPresentes(marco, elecciones)) {
-        engine::Estado().EstadoImportacion = EstadoSinEntrada;
+        engine::Estado().EstadoImportacion = engine::EstadoSinFichero;
         return;
     }
     Terminar(ventana, elecciones, pasos(marco));
@@ -208,7 +202,7 @@ bool MarcoImportador::CancelacionPedida() const {
 void EjecutarImportador(ui::Form& ventana, const EleccionesImportador& elecciones,
                         const PasosImportador& pasos) {
     const engine::ImportacionEnCurso enCurso;
-    engine::Estado().EstadoImportacion = EstadoEnCurso;
+    engine::Estado().EstadoImportacion = engine::EstadoEnCurso;
     try {
         Ejecutar(ventana, elecciones, pasos);
     } catch (const std::exception& error) {

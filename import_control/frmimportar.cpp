@@ -27,10 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::int16_t EstadoEnCurso = 4;
-constexpr std::int16_t EstadoCancelado = 1;
-constexpr std::int16_t EstadoCanceladoPorUsuario = 2;
-
 constexpr int IdFichero = 745;
 constexpr int IdFicheroImportacion = 633;
 constexpr int IdCancelar = 288;
@@ -79,8 +75,8 @@ std::string SinExtension(const std::string& nombre) {
 // 4. An import running on the thread sets its own status as it ends.
 void TerminarEspera() {
     engine::VarPublics& estado = engine::Estado();
-    if (estado.EstadoImportacion == EstadoEnCurso && !engine::HayImportacionEnCurso()) {
-        estado.EstadoImportacion = EstadoCancelado;
+    if (estado.EstadoImportacion == engine::EstadoEnCurso && !engine::HayImportacionEnCurso()) {
+        estado.EstadoImportacion = engine::EstadoCancelado;
     }
 }
 
@@ -216,8 +212,8 @@ void frmimportar::EsperarTimer1() {
         engine::Esperar();
     }
     engine::VarPublics& estado = engine::Estado();
-    if (estado.EstadoImportacion == EstadoEnCurso) {
-        estado.EstadoImportacion = EstadoCancelado;
+    if (estado.EstadoImportacion == engine::EstadoEnCurso) {
+        estado.EstadoImportacion = engine::EstadoCancelado;
     }
 }
 
@@ -258,7 +254,7 @@ void frmimportar::cmdcancelar_Click() {
     const std::shared_ptr<frmimportar> sigue = shared_from_this();
     engine::VarPublics& estado = engine::Estado();
     estado.CancelacionSolicitada = true;
-    estado.EstadoImportacion = EstadoCanceladoPorUsuario;
+    estado.EstadoImportacion = engine::EstadoCanceladoPorUsuario;
     if (estado.ActivarLog) {
         engine::EscribirLog(estado.Idioma != 0 ? "Import Cancelled by User"
                                                : "Importación interrumpida por Usuario");

@@ -35,9 +35,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::int16_t EstadoEnCurso = 4;
-constexpr std::int16_t EstadoErrorEjecucion = 12;
-
 constexpr int IdEspere = 152;
 constexpr std::string_view TextoEspera =
     "Importando el Fichero. Puede tardar varios minutos. Por favor, espere";
@@ -182,7 +179,7 @@ void frmimportar::Despachar() {
     engine::VarPublics& estado = engine::Estado();
     FusionarVkro(ventana_->Control(kTxtFichero).text);
     estado.PrefijoConversion = PrefijoPormendi();
-    estado.EstadoImportacion = EstadoEnCurso;
+    estado.EstadoImportacion = engine::EstadoEnCurso;
     estado.CancelacionSolicitada = false;
     estado.Fichero = platform::Trim(ventana_->Control(kTxtFichero).text);
     DeshabilitarDuranteDespacho();
@@ -301,7 +298,7 @@ void frmimportar::InformarError(const std::exception& error) {
     engine::VarPublics& estado = engine::Estado();
     const std::string linea = "Error:" + engine::DescribirError(error);
     engine::EscribirLog(linea);
-    estado.EstadoImportacion = EstadoErrorEjecucion;
+    estado.EstadoImportacion = engine::EstadoErrorEjecucion;
     if (estado.MuestraMensajes) {
         ui::CurrentDialogs().MsgBox(linea, "", ui::Icon::None);
     }

@@ -13,7 +13,6 @@ namespace {
 
 constexpr std::int16_t IdiomaIngles = 1000;
 constexpr std::int16_t IdiomaMaximo = 2000;
-constexpr std::int16_t EstadoEnCurso = 4;
 constexpr double FactorEuroInicial = 166.386;
 
 enum class Requiere { Alguno, Todos };     // of the probe's files

@@ -33,6 +33,16 @@ class Form;
 
 namespace engine {
 
+// The values of EstadoImportacion, which hosts poll until it leaves 4.
+inline constexpr std::int16_t EstadoTerminado = 0;
+inline constexpr std::int16_t EstadoCancelado = 1;            // ended after a cancel request
+inline constexpr std::int16_t EstadoCanceladoPorUsuario = 2;  // the window's Cancel button
+inline constexpr std::int16_t EstadoEnCurso = 4;              // initial or running
+inline constexpr std::int16_t EstadoSinDiseno = 10;           // layout file missing
+inline constexpr std::int16_t EstadoSinFichero = 11;          // input file missing
+inline constexpr std::int16_t EstadoErrorEjecucion = 12;      // a side-file importer's error
+inline constexpr std::int16_t EstadoDatosIncorrectos = 18;    // bad layout or data
+
 class VentanaImportacion;
 
 struct VarPublics {
@@ -69,9 +79,7 @@ struct VarPublics {
     bool ModoRundiel = false;
     bool ModificaBal = false;
 
-    // Run state. EstadoImportacion: 4 initial or running, 0 done, 1 ended after a
-    // cancel request, 2 cancelled by the window's button, 10 layout missing,
-    // 11 input file missing, 12 side-file importer error, 18 bad layout or data.
+    // Run state. EstadoImportacion holds one of the Estado* values above.
     std::int16_t EstadoImportacion = 0;
     bool CancelacionSolicitada = false;
     bool ModoBackground = false;

@@ -39,12 +39,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::int16_t EstadoTerminado = 0;
-constexpr std::int16_t EstadoCancelado = 1;
-constexpr std::int16_t EstadoSinDiseno = 10;
-constexpr std::int16_t EstadoSinFichero = 11;
-constexpr std::int16_t EstadoDatosIncorrectos = 18;
-
 constexpr std::size_t LineasPorTanda = 30;
 constexpr std::size_t LineasVisiblesLista = 10;
 constexpr int IdTextoLinea = 537;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -114,8 +115,18 @@ std::shared_ptr<frmimportar> Mostrada() {
 }
 
 void Inactiva(screenshots::Camera& camera) {
-    Escenario escenario;
     camera.Photo(Mostrada()->Formulario());
+}
+
+// A state drawn on a scenario of its own, with the window's texts in the
+// host's language: English (1000, the default), Spanish (0), Portuguese (2000).
+std::function<void(screenshots::Camera&)> EnIdioma(std::int16_t idioma,
+                                                   void (*estado)(screenshots::Camera&)) {
+    return [idioma, estado](screenshots::Camera& camera) {
+        Escenario escenario;
+        engine::FijarIdioma(idioma);
+        estado(camera);
+    };
 }
 
 // The picture is taken from the list's change while the driver runs.
@@ -146,23 +157,30 @@ class FotoDurante final : public ui::FormObserver {
 };
 
 void Durante(screenshots::Camera& camera) {
-    Escenario escenario;
     const std::shared_ptr<frmimportar> ventana = Mostrada();
     FotoDurante foto(camera, *ventana);
     ventana->Formulario().Click(control::Command1(0));
 }
 
 void Despues(screenshots::Camera& camera) {
-    Escenario escenario;
     const std::shared_ptr<frmimportar> ventana = Mostrada();
     ventana->Formulario().Click(control::Command1(0));
     camera.Photo(ventana->Formulario());
 }
 
-const screenshots::Register frmimportarEstados("frmimportar", {
-                                                                  {"idle", Inactiva},
-                                                                  {"importing", Durante},
-                                                                  {"done", Despues},
-                                                              });
+constexpr std::int16_t Ingles = 1000;
+constexpr std::int16_t Espanol = 0;
+constexpr std::int16_t Portugues = 2000;
+
+const screenshots::Register frmimportarEstados("frmimportar",
+                                               {
+                                                   {"idle", EnIdioma(Ingles, Inactiva)},
+                                                   {"importing", EnIdioma(Ingles, Durante)},
+                                                   {"done", EnIdioma(Ingles, Despues)},
+                                                   {"idle-es", EnIdioma(Espanol, Inactiva)},
+                                                   {"done-es", EnIdioma(Espanol, Despues)},
+                                                   {"idle-pt", EnIdioma(Portugues, Inactiva)},
+                                                   {"done-pt", EnIdioma(Portugues, Despues)},
+                                               });
 
 }  // namespace

@@ -301,15 +301,19 @@ class PasoEnCurso::Anotador : public TestigoDeCopia {
         GrupoTraspasado anotado{grupo_.archivo, std::string(paso_.paso_.tabla), antes, {}};
         ClavesDe(rs_, grupo_.primero, agregadas, anotado.claves);
         paso_.traspaso_.Anotar(anotado);
+        anotadas_ = std::move(anotado.claves);
     }
+    // The keys announced just before, the first `agregadas` rows of the group.
     void Confirmada(std::int32_t agregadas) override {
-        ClavesDe(rs_, grupo_.primero, agregadas, paso_.copiados_);
+        paso_.copiados_.insert(paso_.copiados_.end(), anotadas_.begin(),
+                               anotadas_.begin() + agregadas);
     }
 
   private:
     PasoEnCurso& paso_;
     dao::Recordset& rs_;
     const GrupoDeMes& grupo_;
+    std::vector<std::int64_t> anotadas_;
 };
 
 void PasoEnCurso::Copiar() {

@@ -1,17 +1,13 @@
 #pragma once
 
-// What the benchmarks of the import window's side-file importers share: the
-// small-size switch, the timing, raw SQL on the host database, the folders of
-// one importer's runs, and the registration of a run per importer and table
-// size.
+// What the benchmarks of the import window's side-file importers share,
+// besides bench/Banco.h: the folders of one importer's runs, and the
+// registration of a run per importer and table size.
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/Banco.h"
 #include "host/HostSchema.h"
 #include "import_control/FormularioImportar.h"
 #include "import_engine/VarPublics.h"
@@ -27,25 +24,6 @@
 namespace banco {
 
 namespace fs = std::filesystem;
-
-// QUILLORA_BENCH_SMALL set (and not "0"): the suite's quick run.
-inline bool Pequeno() {
-    const char* valor = std::getenv("QUILLORA_BENCH_SMALL");
-    return valor != nullptr && *valor != '\0' && std::strcmp(valor, "0") != 0;
-}
-
-inline double Segundos(std::chrono::steady_clock::duration d) {
-    return std::chrono::duration<double>(d).count();
-}
-
-inline void Sql(sqlite3* db, const std::string& sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string texto = error != nullptr ? error : "?";
-        sqlite3_free(error);
-        throw std::runtime_error(sql + ": " + texto);
-    }
-}
 
 // The folders of one importer's runs under the temporary folder: the
 // application folder "app" with the given sub-folders, the host data folder

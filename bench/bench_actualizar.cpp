@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -22,6 +21,7 @@
 
 #include <unistd.h>
 
+#include "bench/Banco.h"
 #include "dbaccess/dao.h"
 #include "host/HostSchema.h"
 #include "import_engine/ActualizarArticulo.h"
@@ -34,19 +34,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Pequeno() {
-    const char* valor = std::getenv("QUILLORA_BENCH_SMALL");
-    return valor != nullptr && *valor != '\0' && std::strcmp(valor, "0") != 0;
-}
-
-void Sql(sqlite3* db, const std::string& sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string texto = error != nullptr ? error : "?";
-        sqlite3_free(error);
-        throw std::runtime_error(sql + ": " + texto);
-    }
-}
+using banco::Pequeno;
+using banco::Sql;
 
 // A host database of `articulos` items, every one a copy of item 1 as the
 // routine created it from the usual line, with its own code.

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -21,6 +20,7 @@
 #include "archiver/odb.h"
 #include "archiver/proc.h"
 #include "archiver/var.h"
+#include "bench/Banco.h"
 #include "host/HostSchema.h"
 #include "platform/Clock.h"
 #include "platform/Process.h"
@@ -259,17 +259,6 @@ void BM_ArchiveTicketLines(benchmark::State& state) {
 
 BENCHMARK(BM_ArchiveTicketLines)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-// Peak resident memory since the last reset, in kB.
-long PeakKb() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return -1;
-}
-
 // Peak memory of an archive run over `rows` ticket lines, in kB.
 long PeakOfRun(const fs::path& base, int rows) {
     const fs::path original = base / ("original" + std::to_string(rows) + ".mdb");
@@ -278,9 +267,9 @@ long PeakOfRun(const fs::path& base, int rows) {
         FillTickets(original, rows);
     }
     const Copy copy = MakeCopy(base, original, "memory");
-    std::ofstream("/proc/self/clear_refs") << "5";
+    banco::ReiniciarPicoMemoria();
     RunArchiver(copy);
-    return PeakKb();
+    return banco::PicoMemoriaKb();
 }
 
 }  // namespace

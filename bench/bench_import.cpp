@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/Banco.h"
 #include "host/HostSchema.h"
 #include "import_engine/VarPublics.h"
 #include "import_engine/fio.h"
@@ -25,22 +26,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Pequeno() {
-    const char* pequeno = std::getenv("QUILLORA_BENCH_SMALL");
-    return pequeno != nullptr && std::string(pequeno) == "1";
-}
+using banco::Pequeno;
+using banco::PicoMemoriaKb;
+using banco::ReiniciarPicoMemoria;
+using banco::Segundos;
+using banco::Sql;
 
 int Tamano(int completo) {
     return Pequeno() ? completo / 100 : completo;
-}
-
-void Sql(sqlite3* db, const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string texto = error != nullptr ? error : "?";
-        sqlite3_free(error);
-        throw std::runtime_error(texto);
-    }
 }
 
 // A temporary set of folders with a host database of `articulos` items in two
@@ -128,28 +121,6 @@ class Banco {
 
     fs::path raiz_;
 };
-
-// Peak resident memory of the process (kB), and its reset to the current use.
-long PicoMemoriaKb() {
-    std::ifstream estado("/proc/self/status");
-    std::string clave;
-    while (estado >> clave) {
-        if (clave == "VmHWM:") {
-            long kb = 0;
-            estado >> kb;
-            return kb;
-        }
-    }
-    return -1;
-}
-
-void ReiniciarPicoMemoria() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double Segundos(std::chrono::steady_clock::duration d) {
-    return std::chrono::duration<double>(d).count();
-}
 
 const int Articulos = Tamano(100000);
 const int Lineas = Tamano(20000);

@@ -64,26 +64,13 @@ ForwardOnlyRecordset Database::OpenForwardOnly(std::string_view sql,
         // The key first, and the order of a dynaset over the same select.
         const auto table = impl_->Table(sel.table);
         std::string names;
-        auto add = [&](const Column& c) {
+        for (const int i : SelectedColumns(*table, sel.columns)) {
+            const Column& c = table->columns[static_cast<std::size_t>(i)];
             rs->columns.push_back(c);
             names += ", " + QuoteName(c.name);
-        };
-        if (sel.columns.empty()) {
-            for (const Column& c : table->columns) {
-                add(c);
-            }
-        }
-        for (const std::string& name : sel.columns) {
-            const int i = table->Find(name);
-            if (i < 0) {
-                throw Error(err::TooFewParameters,
-                            "Too few parameters. Expected 1. (no column '" + name + "')", name);
-            }
-            add(table->columns[static_cast<std::size_t>(i)]);
         }
         text = "SELECT rowid" + names + " FROM " + QuoteName(table->name) +
-               (sel.where.empty() ? std::string() : " WHERE " + sel.where) + " ORDER BY " +
-               (sel.orderBy.empty() ? std::string() : sel.orderBy + ", ") + "rowid";
+               (sel.where.empty() ? std::string() : " WHERE " + sel.where) + KeyOrder(sel.orderBy);
         rs->first = 1;
     }
     rs->rows = std::make_unique<sqlite::Statement>(impl_->conn->get(), text, false);
@@ -91,12 +78,7 @@ ForwardOnlyRecordset Database::OpenForwardOnly(std::string_view sql,
         rs->rows->Bind(static_cast<int>(i + 1), sel.whole.params[i]);
     }
     if (!sel.singleTable) {
-        for (int i = 0; i < rs->rows->ColumnCount(); ++i) {
-            const char* declared = sqlite3_column_decltype(rs->rows->get(), i);
-            rs->columns.push_back(ColumnFromDeclaredType(sqlite3_column_name(rs->rows->get(), i),
-                                                         declared != nullptr ? declared : "",
-                                                         false));
-        }
+        rs->columns = ResultColumns(rs->rows->get());
     }
     rs->Step();
     return ForwardOnlyRecordset(std::move(rs));

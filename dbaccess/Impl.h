@@ -17,6 +17,14 @@ namespace dao {
 // as every write does, then 3260.
 void TakeWriteLock(sqlite::Connection& conn);
 
+// The places in `table` of the columns `names` picks, every column when it
+// is empty; 3061 for a name the table lacks.
+std::vector<int> SelectedColumns(const TableInfo& table, const std::vector<std::string>& names);
+// " ORDER BY", the given order made whole by the key.
+std::string KeyOrder(const std::string& orderBy);
+// The result columns of a prepared statement, typed as declared.
+std::vector<Column> ResultColumns(sqlite3_stmt* stmt);
+
 struct Workspace::Impl {
     std::vector<std::weak_ptr<Database::Impl>> databases;
 };

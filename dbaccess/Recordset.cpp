@@ -6,6 +6,39 @@
 
 namespace dao {
 
+std::vector<int> SelectedColumns(const TableInfo& table, const std::vector<std::string>& names) {
+    std::vector<int> places;
+    if (names.empty()) {
+        for (std::size_t i = 0; i < table.columns.size(); ++i) {
+            places.push_back(static_cast<int>(i));
+        }
+    }
+    for (const auto& name : names) {
+        const int i = table.Find(name);
+        if (i < 0) {
+            throw Error(err::TooFewParameters,
+                        "Too few parameters. Expected 1. (no column '" + name + "')", name);
+        }
+        places.push_back(i);
+    }
+    return places;
+}
+
+std::string KeyOrder(const std::string& orderBy) {
+    return " ORDER BY " + (orderBy.empty() ? std::string() : orderBy + ", ") + "rowid";
+}
+
+std::vector<Column> ResultColumns(sqlite3_stmt* stmt) {
+    std::vector<Column> columns;
+    const int n = sqlite3_column_count(stmt);
+    for (int i = 0; i < n; ++i) {
+        const char* declared = sqlite3_column_decltype(stmt, i);
+        columns.push_back(ColumnFromDeclaredType(sqlite3_column_name(stmt, i),
+                                                 declared != nullptr ? declared : "", false));
+    }
+    return columns;
+}
+
 namespace {
 
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
@@ -24,27 +57,11 @@ std::string ColumnList(const Recordset::Impl& rs) {
     return list;
 }
 
-std::string KeyOrder(const std::string& orderBy) {
-    return " ORDER BY " + (orderBy.empty() ? std::string() : orderBy + ", ") + "rowid";
-}
-
 void OpenDynaset(Recordset::Impl& rs, const jet::Select& sel) {
     rs.dynaset = true;
     rs.table = rs.db->Table(sel.table);
     const TableInfo& table = *rs.table;
-    if (sel.columns.empty()) {
-        for (std::size_t i = 0; i < table.columns.size(); ++i) {
-            rs.tableColumn.push_back(static_cast<int>(i));
-        }
-    }
-    for (const auto& name : sel.columns) {
-        const int i = table.Find(name);
-        if (i < 0) {
-            throw Error(err::TooFewParameters,
-                        "Too few parameters. Expected 1. (no column '" + name + "')", name);
-        }
-        rs.tableColumn.push_back(i);
-    }
+    rs.tableColumn = SelectedColumns(table, sel.columns);
     for (const int i : rs.tableColumn) {
         rs.columns.push_back(table.columns[static_cast<std::size_t>(i)]);
     }
@@ -86,11 +103,7 @@ void OpenSnapshot(Recordset::Impl& rs, const jet::Select& sel) {
     sqlite::StatementUse q(rs.db->conn->Cached(sel.whole.sql));
     BindAll(*q, sel.whole.params);
     const int n = q->ColumnCount();
-    for (int i = 0; i < n; ++i) {
-        const char* declared = sqlite3_column_decltype(q->get(), i);
-        rs.columns.push_back(ColumnFromDeclaredType(sqlite3_column_name(q->get(), i),
-                                                    declared != nullptr ? declared : "", false));
-    }
+    rs.columns = ResultColumns(q->get());
     for (std::size_t i = 0; i < rs.columns.size(); ++i) {
         rs.byName.Add(rs.columns[i].name, static_cast<int>(i));
     }

@@ -229,10 +229,6 @@ void AppendLinesToDisk(const std::filesystem::path& path, const std::vector<std:
     AppendBytes(path, bytes, true);
 }
 
-}  // namespace platform
-
-namespace platform {
-
 AppendingFile::~AppendingFile() {
     Close();
 }

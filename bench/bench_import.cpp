@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -117,6 +118,9 @@ class Banco {
         sqlite3_finalize(alta);
         Sql(db, "commit");
         sqlite3_close(db);
+        // What the machine still has to write (this database, a build or an
+        // earlier benchmark) goes to the disk now, not during the timed import.
+        ::sync();
     }
 
     fs::path raiz_;

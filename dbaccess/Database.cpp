@@ -501,7 +501,7 @@ void EndTransaction(Database::Impl& impl, bool commit) {
         impl.conn->Exec("RELEASE " + name);
         return;
     }
-    impl.conn->Exec(commit ? "COMMIT" : "ROLLBACK");
+    impl.conn->Run(commit ? "COMMIT" : "ROLLBACK");
     // A commit keeps every table as the transaction left it, so only a
     // rollback can make the known table layouts wrong.
     if (!commit) {

@@ -65,7 +65,7 @@ bool PathWatch::Quiet() {
         return false;
     }
     bool quiet = true;
-    alignas(inotify_event) std::array<char, 4096> reports{};
+    alignas(inotify_event) std::array<char, 4096> reports;  // filled by read()
     for (;;) {
         const ::ssize_t n = ::read(fd_, reports.data(), reports.size());
         if (n > 0) {

@@ -1,15 +1,18 @@
 // End-to-end item-file import: 20,000 lines into a host database of 100,000
 // items, timed beside 20,000 wait steps (the 1 ms sleep per line is the
-// floor of the import's speed), and the peak memory of imports of 20,000 and
+// floor of the import's speed), three times each in turns, and the peak memory of imports of 20,000 and
 // of 200,000 lines, which must not grow with the file.
 // QUILLORA_BENCH_SMALL=1 shrinks every size a hundredfold.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -66,13 +69,13 @@ class Banco {
     Banco(const Banco&) = delete;
     Banco& operator=(const Banco&) = delete;
 
-    // An item file of `lineas` price changes of the existing items 1 to
-    // `distintos`, in turn.
-    void Entrada(int lineas, int distintos, int ronda) const {
+    // An item file of `lineas` price changes of the existing items `primero`
+    // to `primero` + `distintos` - 1, in turn.
+    void Entrada(int lineas, int primero, int distintos, int ronda) const {
         std::ofstream salida(raiz_ / "ficheros" / "articulo.bal", std::ios::binary);
         char linea[64];
         for (int i = 0; i < lineas; ++i) {
-            const int codigo = i % distintos + 1;
+            const int codigo = primero + i % distintos;
             std::snprintf(linea, sizeof linea, "%06d%02d%04d%06dArticulo %-11d\r\n", codigo,
                           codigo % 2 + 1, codigo % 10000, 100 + ronda, codigo);
             salida << linea;
@@ -117,6 +120,9 @@ class Banco {
         sqlite3_finalize(alta);
         Sql(db, "commit");
         sqlite3_close(db);
+        // What the machine still has to write (this database, a build or an
+        // earlier benchmark) goes to the disk now, not during the timed import.
+        ::sync();
     }
 
     fs::path raiz_;
@@ -124,44 +130,53 @@ class Banco {
 
 const int Articulos = Tamano(100000);
 const int Lineas = Tamano(20000);
+
+// Imports and wait steps are timed in turns and the best of each compared, so
+// that a moment of load on a busy machine weighs on neither. Each import
+// changes items no earlier one changed, so that every round does the same work.
+int Rondas() {
+    return Pequeno() ? 1 : 3;
+}
+
 double segundosImportacion = 0.0;
 double segundosEspera = 0.0;
 
+double Cronometrar(const std::function<void()>& trabajo) {
+    const auto inicio = std::chrono::steady_clock::now();
+    trabajo();
+    return Segundos(std::chrono::steady_clock::now() - inicio);
+}
+
 void BM_ImportarLineas(benchmark::State& state) {
     Banco banco(Articulos);
-    int ronda = 0;
     for (auto _ : state) {
-        banco.Entrada(Lineas, Articulos, ++ronda);
-        const auto inicio = std::chrono::steady_clock::now();
-        if (!Banco::Importar())
-            state.SkipWithError("the import did not end with status 0");
-        const auto fin = std::chrono::steady_clock::now();
-        state.SetIterationTime(Segundos(fin - inicio));
-        segundosImportacion = Segundos(fin - inicio);
+        for (int ronda = 0; ronda < Rondas(); ++ronda) {
+            banco.Entrada(Lineas, ronda * Lineas + 1, Lineas, ronda + 1);
+            bool correcta = true;
+            const double importacion = Cronometrar([&] { correcta = Banco::Importar(); });
+            if (!correcta)
+                state.SkipWithError("the import did not end with status 0");
+            const double espera = Cronometrar([] {
+                for (int i = 0; i < Lineas; ++i)
+                    engine::Esperar();
+            });
+            segundosImportacion =
+                ronda == 0 ? importacion : std::min(segundosImportacion, importacion);
+            segundosEspera = ronda == 0 ? espera : std::min(segundosEspera, espera);
+        }
+        state.SetIterationTime(segundosImportacion);
     }
     state.counters["lines"] = Lineas;
     state.counters["items"] = Articulos;
     state.counters["us_per_line"] = segundosImportacion * 1e6 / Lineas;
+    state.counters["waits_s"] = segundosEspera;
 }
 BENCHMARK(BM_ImportarLineas)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void BM_EsperasSolas(benchmark::State& state) {
-    for (auto _ : state) {
-        const auto inicio = std::chrono::steady_clock::now();
-        for (int i = 0; i < Lineas; ++i)
-            engine::Esperar();
-        const auto fin = std::chrono::steady_clock::now();
-        state.SetIterationTime(Segundos(fin - inicio));
-        segundosEspera = Segundos(fin - inicio);
-    }
-    state.counters["waits"] = Lineas;
-}
-BENCHMARK(BM_EsperasSolas)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Peak memory of one import of `lineas` lines, in kB. Every file changes the
 // same items, so that only the file's length differs.
 long PicoDeImportacion(Banco& banco, int lineas) {
-    banco.Entrada(lineas, Lineas, lineas);
+    banco.Entrada(lineas, 1, Lineas, lineas);
     ReiniciarPicoMemoria();
     if (!Banco::Importar())
         throw std::runtime_error("the import did not end with status 0");
@@ -173,9 +188,11 @@ long PicoDeImportacion(Banco& banco, int lineas) {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("import of %d lines into %d items: %.3f s; %d wait steps: %.3f s; ratio %.3f\n",
-                Lineas, Articulos, segundosImportacion, Lineas, segundosEspera,
-                segundosEspera > 0 ? segundosImportacion / segundosEspera : 0.0);
+    std::printf(
+        "import of %d lines into %d items: %.3f s; %d wait steps: %.3f s (best of %d runs each, "
+        "in turns); ratio %.3f (aim: 1.10 or less)\n",
+        Lineas, Articulos, segundosImportacion, Lineas, segundosEspera, Rondas(),
+        segundosEspera > 0 ? segundosImportacion / segundosEspera : 0.0);
     try {
         Banco banco(Articulos);
         PicoDeImportacion(banco, Lineas);  // warm-up: the heap of a first run

@@ -495,14 +495,17 @@ void EndTransaction(Database::Impl& impl, bool commit) {
         const std::string name = "trans" + std::to_string(impl.transactionDepth);
         if (!commit) {
             impl.conn->Exec("ROLLBACK TO " + name);
+            impl.ForgetSchema();
             impl.ForgetReadRows();
         }
         impl.conn->Exec("RELEASE " + name);
         return;
     }
-    impl.conn->Exec(commit ? "COMMIT" : "ROLLBACK");
-    impl.ForgetSchema();
+    impl.conn->Run(commit ? "COMMIT" : "ROLLBACK");
+    // A commit keeps every table as the transaction left it, so only a
+    // rollback can make the known table layouts wrong.
     if (!commit) {
+        impl.ForgetSchema();
         impl.ForgetReadRows();
     }
     if (impl.lockHolders > 0) {

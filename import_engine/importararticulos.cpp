@@ -24,6 +24,7 @@
 #include "import_engine/s_bajas.h"
 #include "import_engine/s_caches.h"
 #include "import_engine/s_consulta.h"
+#include "import_engine/s_edicion.h"
 #include "platform/Conversion.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
@@ -482,7 +483,9 @@ void Importacion::TratarArticulo(const std::string& linea) {
     std::int16_t codigo = ResultadoNoEncontrado;
     if (!estado_.ModoAdicional || articulo.Codigo != 0) {
         std::int16_t reservado = 0;
+        TransaccionDeLinea transaccion(*db_);
         codigo = ActualizarArticulo(ambosSistemas_, *db_, *rsArt_, reservado);
+        transaccion.Confirmar();
     }
     std::string texto = linea;
     texto += " --> ";

@@ -105,6 +105,10 @@ void Cargar(Lector leer, Vaciar vaciar) {
     st.CachesCargadas = true;
 }
 
+// The loaders walk their select once, forward only: a dynaset would read
+// every row again by its key, which for the item codes of a large shop costs
+// more than the rest of a short import.
+
 // Each row read adds one entry; the count is a 16-bit number.
 std::int16_t CuentaSecciones(std::size_t filas) {
     return platform::RoundInt(static_cast<double>(filas));
@@ -114,10 +118,11 @@ void LeerSecciones(VarPublics& st) {
     std::vector<std::int16_t> ident;
     std::vector<std::int16_t> maquina;
     dao::Database db = st.Motor().OpenDatabase(st.PathBase);
-    dao::Recordset rs = db.OpenRecordset("select * from seccion where borrado=false");
+    dao::ForwardOnlyRecordset rs =
+        db.OpenForwardOnly("select codi_ident, secc_maqui from seccion where borrado=false");
     while (!rs.IsEOF()) {
-        ident.push_back(rs.Get("codi_ident").asInt16());
-        maquina.push_back(rs.Get("secc_maqui").asInt16());
+        ident.push_back(rs.Get(0).asInt16());
+        maquina.push_back(rs.Get(1).asInt16());
         rs.MoveNext();
     }
     rs.Close();
@@ -130,9 +135,10 @@ void LeerSecciones(VarPublics& st) {
 void LeerCodigos(VarPublics& st) {
     std::vector<std::int32_t> codigos;
     dao::Database db = st.Motor().OpenDatabase(st.PathBase);
-    dao::Recordset rs = db.OpenRecordset("select codigo from articulo where borrado=false");
+    dao::ForwardOnlyRecordset rs =
+        db.OpenForwardOnly("select codigo from articulo where borrado=false");
     while (!rs.IsEOF()) {
-        codigos.push_back(rs.Get("codigo").asInt32());
+        codigos.push_back(rs.Get(0).asInt32());
         rs.MoveNext();
     }
     rs.Close();

@@ -90,4 +90,27 @@ void EditarDirectamente(dao::Recordset& rs) {
     EsperarBloqueo([&rs] { rs.Edit(); });
 }
 
+TransaccionDeLinea::TransaccionDeLinea(dao::Database& db) : db_(db) {
+    EsperarBloqueo([&] { db_.BeginTrans(); });
+}
+
+TransaccionDeLinea::~TransaccionDeLinea() {
+    if (!abierta_) {
+        return;
+    }
+    try {
+        db_.CommitTrans();
+    } catch (...) {
+        try {
+            db_.Rollback();
+        } catch (...) {  // the connection is lost: nothing of the line stays
+        }
+    }
+}
+
+void TransaccionDeLinea::Confirmar() {
+    abierta_ = false;
+    db_.CommitTrans();
+}
+
 }  // namespace engine

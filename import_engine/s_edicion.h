@@ -47,4 +47,26 @@ void AnadirRegistro(dao::Recordset& rs);
 void BorrarRegistro(dao::Recordset& rs);
 void EditarDirectamente(dao::Recordset& rs);
 
+// The reads and writes of one item line as one transaction of the database:
+// one look at what others changed and one commit for the whole line instead
+// of one of each per statement. Taking it waits out a lock held elsewhere as
+// EsperarBloqueo does; the lock is then held only while the line is worked
+// on. Confirmar commits. A transaction left by an error commits what the line
+// wrote before it, as writes that commit one by one would have kept it; when
+// even that fails, it is rolled back. Nothing between the start and the
+// commit may write through another connection, or wait for another program.
+class TransaccionDeLinea {
+  public:
+    explicit TransaccionDeLinea(dao::Database& db);
+    ~TransaccionDeLinea();
+    TransaccionDeLinea(const TransaccionDeLinea&) = delete;
+    TransaccionDeLinea& operator=(const TransaccionDeLinea&) = delete;
+
+    void Confirmar();
+
+  private:
+    dao::Database& db_;
+    bool abierta_ = true;
+};
+
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
@@ -258,8 +259,13 @@ std::string FormatGeneralDate(const DateTime& dt) {
     return dt.isMidnight() ? FormatDate(dt, "dd/mm/yyyy") : FormatLogDateTime(dt);
 }
 
+// What FormatDate(dt, "dd/mm/yyyy hh:nn:ss") gives, written at once: the
+// process log formats one for each line it writes.
 std::string FormatLogDateTime(const DateTime& dt) {
-    return FormatDate(dt, "dd/mm/yyyy hh:nn:ss");
+    char text[48];
+    const int n = std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d", dt.day,
+                                dt.month, dt.year, dt.hour, dt.minute, dt.second);
+    return std::string(text, static_cast<std::size_t>(n));
 }
 
 std::optional<DateTime> ParseGeneralDate(std::string_view text) {

@@ -245,17 +245,21 @@ void AppendingFile::AppendLine(const std::filesystem::path& path, std::string_vi
 }
 
 void AppendingFile::Close() {
+    watch_.Stop();
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
     }
 }
 
-// True when the file held is still the one at the path: one look at the
-// path, no opening.
-bool AppendingFile::Holds(const std::filesystem::path& path) const {
+// True when the file held is still the one at the path: a quiet watch, or
+// else one look at the path, no opening.
+bool AppendingFile::Holds(const std::filesystem::path& path) {
     if (fd_ < 0 || path.native() != requested_.native()) {
         return false;
+    }
+    if (watch_.Quiet()) {
+        return true;
     }
     struct ::stat now {};
     return ::stat(opened_.c_str(), &now) == 0 && now.st_dev == device_ && now.st_ino == inode_;
@@ -279,6 +283,13 @@ void AppendingFile::Open(const std::filesystem::path& path) {
     opened_ = FindNoCase(path).value_or(path);
     device_ = held.st_dev;
     inode_ = held.st_ino;
+    // A file replaced between the opening and the start of the watch would go
+    // unseen, so the path is looked at once more with the watch on.
+    struct ::stat now {};
+    if (watch_.Watch(opened_) &&
+        (::stat(opened_.c_str(), &now) != 0 || now.st_dev != device_ || now.st_ino != inode_)) {
+        watch_.Stop();
+    }
 }
 
 }  // namespace platform

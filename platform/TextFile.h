@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/FileError.h"
+#include "platform/PathWatch.h"
 
 namespace platform {
 
@@ -77,7 +78,9 @@ std::vector<std::string> ReadAllLines(const std::filesystem::path& path);
 // one is let go and the line goes to the file now at the path, created when
 // missing. So every line lands in the file that others find at the path, as
 // when each line opens the file anew. Lines go out unbuffered, readable by
-// others as soon as the call returns.
+// others as soon as the call returns. The look at the path is a look at a
+// watch over it where the system can keep one; the path itself is looked
+// at when the watch saw something happen there.
 class AppendingFile {
   public:
     AppendingFile() = default;
@@ -92,7 +95,7 @@ class AppendingFile {
     void Close();
 
   private:
-    bool Holds(const std::filesystem::path& path) const;
+    bool Holds(const std::filesystem::path& path);
     void Open(const std::filesystem::path& path);
 
     int fd_ = -1;
@@ -100,6 +103,7 @@ class AppendingFile {
     std::filesystem::path opened_;     // the file's own name, letter case as on the disk
     std::uint64_t device_ = 0;
     std::uint64_t inode_ = 0;
+    PathWatch watch_;  // over opened_, when the system keeps one
 };
 
 // Opens the file for appending (creating it), writes one line and closes it.

@@ -171,6 +171,31 @@ TEST_F(DatabaseTest, ExplicitTransactionsCommitOrRollBackTogether) {
     EXPECT_EQ(ErrorOf([&] { db.CommitTrans(); }), dao::err::NoTransaction);
 }
 
+// A table made inside a transaction stays known after a commit and is gone
+// after a rollback of its level, outer or inner.
+TEST_F(DatabaseTest, ATableMadeInATransactionLastsAsLongAsTheTransaction) {
+    for (const bool inner : {false, true}) {
+        db.BeginTrans();
+        if (inner) {
+            db.BeginTrans();
+        }
+        CreateTable("provisional", {{"n", FieldType::Long}});
+        AddRow("provisional", {{"n", 1}});
+        db.Rollback();
+        if (inner) {
+            db.CommitTrans();
+        }
+        EXPECT_EQ(ErrorOf([&] { db.OpenRecordset("select * from provisional"); }),
+                  dao::err::TableNotFound)
+            << inner;
+    }
+    db.BeginTrans();
+    CreateTable("kept", {{"n", FieldType::Long}});
+    db.CommitTrans();
+    AddRow("kept", {{"n", 1}});
+    EXPECT_EQ(Count("kept"), 1);
+}
+
 TEST_F(DatabaseTest, ARollbackLeavesRecordsetsShowingTheStoredRow) {
     CreateTable("log", {{"n", FieldType::Long}});
     AddRow("log", {{"n", 1}});

@@ -169,4 +169,38 @@ TEST_F(Edicion, RowLockedByAnotherProcessIsWaitedOut) {
     EXPECT_TRUE(LineasLog().empty());
 }
 
+// A line's writes show to others only at its commit; a line left by an error
+// keeps what it wrote before the error.
+TEST_F(Edicion, ALineCommitsOnceAndKeepsItsWritesWhenLeftByAnError) {
+    dao::Database db = Abrir();
+    dao::Database otro = Abrir();
+    dao::Recordset rs = db.OpenRecordset("select * from articulo order by codigo");
+    const auto descripciones = [&] {
+        return Volcar("articulo", "codigo,des_plu1", "codigo");
+    };
+    {
+        engine::TransaccionDeLinea linea(db);
+        engine::EditarRegistro(rs);
+        rs.Fields("des_plu1") = dao::Value("NUEVO");
+        rs.Update();
+        EXPECT_EQ(otro.OpenRecordset("select des_plu1 from articulo where codigo=1").Get(0),
+                  dao::Value("UNO"));
+        linea.Confirmar();
+    }
+    EXPECT_EQ(descripciones(), (std::vector<std::string>{"1|NUEVO", "2|DOS"}));
+
+    EXPECT_THROW(
+        {
+            engine::TransaccionDeLinea linea(db);
+            rs.MoveNext();
+            engine::EditarRegistro(rs);
+            rs.Fields("des_plu1") = dao::Value("ANTES DEL ERROR");
+            rs.Update();
+            throw std::runtime_error("fallo a media línea");
+        },
+        std::runtime_error);
+    EXPECT_EQ(descripciones(), (std::vector<std::string>{"1|NUEVO", "2|ANTES DEL ERROR"}));
+    otro.Execute("update articulo set plu=plu");  // the write lock was let go
+}
+
 }  // namespace

@@ -67,6 +67,10 @@ TEST(Format, GeneralAndLogDatesWriteAndReadBack) {
     EXPECT_EQ(FormatGeneralDate(afternoon), "09/03/2024 15:30:00");
     EXPECT_EQ(FormatGeneralDate(midnight), "09/03/2024");
     EXPECT_EQ(FormatLogDateTime(midnight), "09/03/2024 00:00:00");
+    for (const DateTime& dt : {DateTime{100, 1, 1, 0, 0, 0}, DateTime{999, 12, 31, 23, 59, 59},
+                               DateTime{9999, 2, 3, 4, 5, 6}, afternoon}) {
+        EXPECT_EQ(FormatLogDateTime(dt), FormatDate(dt, "dd/mm/yyyy hh:nn:ss")) << dt.year;
+    }
 
     struct Case {
         const char* text;

@@ -138,6 +138,25 @@ TEST(AppendingFile, EachLineGoesToTheFileAtThePathThen) {
     EXPECT_EQ(readBytes(file), "nuevo\r\ncinco\r\nsiete\r\n");
 }
 
+// A folder on the log's path moved away while the log is open, and a new one
+// made at its name: the next line goes to a new log in the new folder.
+TEST(AppendingFile, FollowsTheFoldersAtThePath) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "shop" / "jwr");
+    const auto file = dir / "shop" / "jwr" / "log.txt";
+    AppendingFile log;
+    log.AppendLine(file, "uno");
+    std::filesystem::rename(dir / "shop", dir / "shop-old");
+    std::filesystem::create_directories(dir / "shop" / "jwr");
+    log.AppendLine(file, "dos");
+    std::filesystem::rename(dir / "shop" / "jwr", dir / "shop" / "jwr-old");
+    std::filesystem::create_directories(dir / "shop" / "jwr");
+    log.AppendLine(file, "tres");
+    EXPECT_EQ(readBytes(dir / "shop-old" / "jwr" / "log.txt"), "uno\r\n");
+    EXPECT_EQ(readBytes(dir / "shop" / "jwr-old" / "log.txt"), "dos\r\n");
+    EXPECT_EQ(readBytes(file), "tres\r\n");
+}
+
 TEST(AppendingFile, FindsTheFileLetterCaseAsideAndTriesAgainAfterAFailure) {
     TempDir dir;
     writeBytes(dir / "Log.TXT", "x\r\n");

@@ -1,8 +1,8 @@
 // End-to-end item-file import: 20,000 lines into a host database of 100,000
 // items, timed beside 20,000 wait steps (the 1 ms sleep per line is the
-// floor of the import's speed), three times each in turns, and the peak memory of imports of 20,000 and
-// of 200,000 lines, which must not grow with the file.
-// QUILLORA_BENCH_SMALL=1 shrinks every size a hundredfold.
+// floor of the import's speed), three times each in turns, and the peak
+// memory of imports of 20,000 and of 200,000 lines, which must not grow with
+// the file. QUILLORA_BENCH_SMALL=1 shrinks every size a hundredfold.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -12,9 +12,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <stdexcept>
 #include <string>

@@ -175,9 +175,7 @@ TEST_F(Edicion, ALineCommitsOnceAndKeepsItsWritesWhenLeftByAnError) {
     dao::Database db = Abrir();
     dao::Database otro = Abrir();
     dao::Recordset rs = db.OpenRecordset("select * from articulo order by codigo");
-    const auto descripciones = [&] {
-        return Volcar("articulo", "codigo,des_plu1", "codigo");
-    };
+    const auto descripciones = [&] { return Volcar("articulo", "codigo,des_plu1", "codigo"); };
     {
         engine::TransaccionDeLinea linea(db);
         engine::EditarRegistro(rs);

@@ -35,7 +35,8 @@ TEST(PathWatch, ReportsWhatCanChangeWhatThePathNames) {
         {"deleted", [&] { fs::remove(file); }},
         {"created", [&] { writeBytes(file, "z"); }},
         {"moved away", [&] { fs::rename(file, dir / "a" / "b" / "old.txt"); }},
-        {"replaced", [&] {
+        {"replaced",
+         [&] {
              writeBytes(dir / "a" / "b" / "new.txt", "n");
              fs::rename(dir / "a" / "b" / "new.txt", file);
          }},

@@ -2,8 +2,10 @@
 
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
@@ -16,6 +18,31 @@ namespace {
 constexpr std::uint32_t kFolderOfFile = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                         IN_MOVE_SELF | IN_DELETE_SELF | IN_ONLYDIR;
 constexpr std::uint32_t kFolderAbove = IN_MOVE_SELF | IN_DELETE_SELF | IN_ONLYDIR;
+
+// File systems whose every change, whoever makes it, passes through this
+// machine's kernel, so that a watch sees it. A folder shared over a network
+// (or through a user-space file system) is changed by other machines unseen,
+// so there the path is looked at every time.
+constexpr std::array<unsigned long, 8> kLocalFileSystems{
+    0xEF53,      // ext2, ext3, ext4
+    0x58465342,  // xfs
+    0x9123683E,  // btrfs
+    0x01021994,  // tmpfs
+    0x858458F6,  // ramfs
+    0xF2F52010,  // f2fs
+    0x2FC12FC1,  // zfs
+    0x794C7630,  // overlay
+};
+
+bool OnLocalFileSystem(const std::filesystem::path& folder) {
+    struct ::statfs info {};
+    if (::statfs(folder.c_str(), &info) != 0) {
+        return false;
+    }
+    const auto type = static_cast<unsigned long>(info.f_type);
+    return std::find(kLocalFileSystems.begin(), kLocalFileSystems.end(), type) !=
+           kLocalFileSystems.end();
+}
 
 bool IsSymbolicLink(const std::filesystem::path& path) {
     struct ::stat info {};
@@ -40,7 +67,8 @@ PathWatch::~PathWatch() {
 
 bool PathWatch::Watch(const std::filesystem::path& file) {
     Stop();
-    if (!file.is_absolute() || !file.has_parent_path() || !WithoutLinks(file)) {
+    if (!file.is_absolute() || !file.has_parent_path() || !WithoutLinks(file) ||
+        !OnLocalFileSystem(file.parent_path())) {
         return false;
     }
     fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);

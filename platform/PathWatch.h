@@ -19,8 +19,10 @@ class PathWatch {
 
     // Starts watching what `file` names (any earlier watch ends). False,
     // and nothing watched, when the path is not absolute, when a part of it
-    // is a symbolic link (the link's target could move unseen) or when the
-    // system refuses the watch.
+    // is a symbolic link (the link's target could move unseen), when its
+    // folder is not on a file system of this machine (another machine's
+    // changes to a shared folder go unseen) or when the system refuses the
+    // watch.
     bool Watch(const std::filesystem::path& file);
     // True when a watch is on and nothing was reported since Watch or the
     // previous call; the reports are taken off the queue either way.

@@ -105,15 +105,14 @@ void Cargar(Lector leer, Vaciar vaciar) {
     st.CachesCargadas = true;
 }
 
-// The loaders walk their select once, forward only: a dynaset would read
-// every row again by its key, which for the item codes of a large shop costs
-// more than the rest of a short import.
-
 // Each row read adds one entry; the count is a 16-bit number.
 std::int16_t CuentaSecciones(std::size_t filas) {
     return platform::RoundInt(static_cast<double>(filas));
 }
 
+// The loaders walk their select once, forward only: a dynaset would read
+// every row again by its key, which for the item codes of a large shop costs
+// more than the rest of a short import.
 void LeerSecciones(VarPublics& st) {
     std::vector<std::int16_t> ident;
     std::vector<std::int16_t> maquina;

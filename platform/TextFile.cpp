@@ -258,9 +258,11 @@ bool AppendingFile::Holds(const std::filesystem::path& path) {
     if (fd_ < 0 || path.native() != requested_.native()) {
         return false;
     }
-    if (watch_.Quiet()) {
-        return true;
-    }
+    return watch_.Quiet() || AtItsName();
+}
+
+// True when the file held is the one found under its name on the disk.
+bool AppendingFile::AtItsName() const {
     struct ::stat now {};
     return ::stat(opened_.c_str(), &now) == 0 && now.st_dev == device_ && now.st_ino == inode_;
 }
@@ -285,9 +287,7 @@ void AppendingFile::Open(const std::filesystem::path& path) {
     inode_ = held.st_ino;
     // A file replaced between the opening and the start of the watch would go
     // unseen, so the path is looked at once more with the watch on.
-    struct ::stat now {};
-    if (watch_.Watch(opened_) &&
-        (::stat(opened_.c_str(), &now) != 0 || now.st_dev != device_ || now.st_ino != inode_)) {
+    if (watch_.Watch(opened_) && !AtItsName()) {
         watch_.Stop();
     }
 }

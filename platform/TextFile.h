@@ -96,6 +96,7 @@ class AppendingFile {
 
   private:
     bool Holds(const std::filesystem::path& path);
+    bool AtItsName() const;
     void Open(const std::filesystem::path& path);
 
     int fd_ = -1;

@@ -158,6 +158,34 @@ TEST_F(Acciones, ImportarShowsTheWindowForAPerson) {
     EXPECT_EQ(Porcentaje(), estado.TextoProgreso);
 }
 
+// Once an import has set its end status, a person closing the window with
+// its close box leaves that status for the host: no cancel, no 2.
+TEST_F(Acciones, TheCloseBoxAfterAnImportHasEndedLeavesItsStatus) {
+    estado.ActivarLog = true;
+    const struct {
+        const char* caso;
+        std::vector<pruebas::Campo> diseno;
+        SHORT estado;
+    } casos[] = {{"finished", pruebas::DisenoBasico, 0}, {"bad layout", {{"COD", 0, 6}}, 18}};
+    Articulos("articulo.bal", 3);
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        Diseno("articulo.bal", caso.diseno);
+        ASSERT_EQ(control->lpVtbl->importar(control.get()), S_OK);
+        const std::shared_ptr<control::frmimportar> ventana = control::frmimportar::Actual();
+        ASSERT_NE(ventana, nullptr);
+        ventana->Formulario().Edit(control::kTxtFichero, "articulo.bal");
+        ventana->Formulario().Click(control::kCmdImportar);
+        ASSERT_EQ(estado.EstadoImportacion, caso.estado);
+        ventana->Formulario().RequestClose();
+        EXPECT_FALSE(ventana->Cargada());
+        EXPECT_EQ(control::frmimportar::Actual(), nullptr);
+        EXPECT_FALSE(estado.CancelacionSolicitada);
+        EXPECT_FALSE(EnLog("Import Cancelled by User"));
+        EXPECT_EQ(Exito(), caso.estado);
+    }
+}
+
 TEST_F(Acciones, WithoutMostrarFormularioTheWindowIsOnlyLoaded) {
     VARIANT_BOOL no = VARIANT_FALSE;
     ASSERT_EQ(control->lpVtbl->put_MostrarFormulario(control.get(), &no), S_OK);

@@ -72,7 +72,9 @@ class ControlImportVesk {
 
     // --- Actions --------------------------------------------------------
     // importar, ImportarFichaVacuno, ImportarTramos and Importar_Background
-    // fail, changing nothing, while an import runs on this thread.
+    // fail, changing nothing, while an import runs on this thread. The last
+    // three count as running from their first step on, through the wait of
+    // an unattended start for its window's timer.
     // The layout editor, modal.
     void configurar();
     // The import window for a person (modeless), or loaded hidden.

@@ -26,6 +26,9 @@ namespace control {
 inline constexpr std::string_view kDefinicionControl = "ControlImportVesk";
 // The face's one control.
 inline constexpr const char* kLblProgresoControl = "LblProgreso";
+// The name the control's windows carry as their program's: the title of its
+// message and input boxes, whatever host program holds the control.
+inline constexpr std::string_view kNombrePrograma = "Quillora";
 
 class ControlImportVesk {
   public:

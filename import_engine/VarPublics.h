@@ -148,7 +148,8 @@ VarPublics& Estado();
 // application folder, activarX7COD := 0.
 void InicializarEstadoControl(VarPublics& estado, const std::filesystem::path& carpetaAplicacion);
 
-// The same on this thread's state and the application folder.
+// The same on this thread's state and the application folder; the thread's
+// windows then show the toolkit's own texts in the language of Idioma.
 void InicializarEstadoControl();
 
 // The nine side-file probes, in order, against the given folder.
@@ -156,6 +157,9 @@ void ProbarFicherosLaterales(VarPublics& estado, const std::filesystem::path& ca
 
 // The Idioma property: a value above 2000 is stored as 1000.
 void FijarIdioma(VarPublics& estado, std::int16_t lengua);
+// The same on this thread's state; the thread's windows then show the
+// toolkit's own texts (the buttons of a box) in that language: Spanish for 0,
+// English for 1000, Portuguese for 2000, English for any other value.
 void FijarIdioma(std::int16_t lengua);
 
 }  // namespace engine

@@ -163,7 +163,7 @@ struct EditorMostrado {
     control::frmconfigurator editor;
 
     explicit EditorMostrado(std::int16_t idioma = 0) {
-        engine::Estado().Idioma = idioma;
+        engine::FijarIdioma(idioma);
         editor.Form_Load();
         editor.Ventana().Show();
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -53,6 +54,12 @@ TEST(CortarFamilia, FixedColumns) {
     EXPECT_THROW(control::CortarFamilia("019e9"), platform::ConversionError);
 }
 
+// A path as the shop's merchandise system writes it, with backslashes.
+std::string ConBarrasInvertidas(std::string ruta) {
+    std::replace(ruta.begin(), ruta.end(), '/', '\\');
+    return ruta;
+}
+
 // The picture rules of both importers on an application folder of their own.
 class ReglasImagen : public ::testing::Test {
   protected:
@@ -97,6 +104,7 @@ TEST_F(ReglasImagen, Families) {
         {"99", true, "color #FFE0E0E0"},
         {propia, true, "copia propia.jpg"},
         {"  " + propia + "  ", true, "copia propia.jpg"},
+        {ConBarrasInvertidas(propia), true, "copia propia.jpg"},
         {"no image", true, "copia fmlimg.jpg"},
         {(app / "falta.jpg").string(), true, "copia fmlimg.jpg"},
         {"", true, "copia fmlimg.jpg"},
@@ -133,6 +141,7 @@ TEST_F(ReglasImagen, Sellers) {
         {" NO IMAGE ", true, "ninguna"},
         {"no image", true, "copia vndimg.jpg"},
         {propia, true, "copia propia.jpg"},
+        {ConBarrasInvertidas(propia), true, "copia propia.jpg"},
         {(app / "falta.jpg").string(), true, "copia vndimg.jpg"},
         {"", true, "copia vndimg.jpg"},
         {"", false, "ninguna"},

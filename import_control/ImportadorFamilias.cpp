@@ -114,8 +114,8 @@ Final Pasos(MarcoImportador& marco) {
 
 Familia CortarFamilia(std::string_view linea) {
     Familia familia;
-    familia.seccion = Entero16(Columnas(linea, 1, kHastaSeccion));
-    familia.familia = Entero16(Columnas(linea, kHastaSeccion + 1, kHastaFamilia));
+    familia.seccion = Entero16SoloEspacios(Columnas(linea, 1, kHastaSeccion));
+    familia.familia = Entero16SoloEspacios(Columnas(linea, kHastaSeccion + 1, kHastaFamilia));
     familia.texto = Columnas(linea, kHastaFamilia + 1, kHastaTexto);
     familia.imagen = ColumnasHastaFin(linea, kHastaTexto + 1);
     return familia;

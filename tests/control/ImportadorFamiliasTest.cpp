@@ -42,6 +42,8 @@ TEST(CortarFamilia, FixedColumns) {
         {"0202 2.5", 2, 2, "2.5", ""},
         {"022.5", 2, 2, "", ""},  // halves to the even neighbour
         {"023.5 x", 2, 4, " x", ""},
+        {"1\t1\t2Pan", 1, 1, "Pan", ""},  // spaces only are ignored: a tab ends the number
+        {"\t3007", 0, 7, "", ""},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.linea);

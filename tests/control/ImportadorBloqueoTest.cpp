@@ -7,9 +7,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "import_control/FormularioImportar.h"
@@ -32,7 +34,7 @@ using pruebas_s::Alta;
 
 constexpr int kLineas = 300;
 constexpr int kPasadasTaras = 100;
-constexpr int kPrimeraUltimaPasada = (kPasadasTaras - 1) * 99;
+constexpr int kPrimeraUltimaPasada = (kPasadasTaras - 1) * 99 + 1;
 constexpr long kFilasAntesDelBloqueo = 10;
 constexpr std::chrono::seconds kBloqueo{3};  // the database layer alone waits about 2 s
 constexpr const char* kErrorBloqueo =
@@ -95,66 +97,53 @@ void PrintTo(const Lateral& lateral, std::ostream* os) {
 class Bloqueo : public pruebas_control::ImportadorPrueba,
                 public ::testing::WithParamInterface<Lateral> {
   public:
-    // Tares 1 to 99, kPasadasTaras times over, each line's value its index:
+    // Tares 1 to 99, kPasadasTaras times over, each line's value its number:
     // lines go on long after the table holds its rows, and the last 99 leave
     // the values from kPrimeraUltimaPasada on.
     void Taras() {
-        std::vector<std::string> lineas;
-        for (int i = 0; i < kPasadasTaras * 99; ++i) {
-            lineas.push_back(Formato("%02d%d", i % 99 + 1, i));
-        }
-        FicheroEntrada("taras.dat", lineas);
+        Lineas("taras.dat", kPasadasTaras * 99,
+               [](int i) { return Formato("%02d%d", (i - 1) % 99 + 1, i); });
     }
 
     void Clientes() {
-        std::vector<std::string> lineas;
-        for (int i = 1; i <= kLineas; ++i) {
-            lineas.push_back(LineaFija({{1, Formato("%05d", i)}, {6, Formato("Cliente %d", i)}}));
-        }
-        FicheroEntrada("clientes.dat", lineas);
+        Lineas("clientes.dat", kLineas, [](int i) {
+            return LineaFija({{1, Formato("%05d", i)}, {6, Formato("Cliente %d", i)}});
+        });
     }
 
     void Familias() {
         Seccion();
-        std::vector<std::string> lineas;
-        for (int i = 1; i <= kLineas; ++i) {
-            lineas.push_back(LineaFija({{1, Formato("03%03d", i)}, {41, "NO IMAGE"}}));
-        }
-        FicheroEntrada("fampos.dat", lineas);
+        Lineas("fampos.dat", kLineas, [](int i) {
+            return LineaFija({{1, Formato("03%03d", i)}, {41, "NO IMAGE"}});
+        });
     }
 
     void Vendedores() {
         Seccion();
-        std::vector<std::string> lineas;
-        for (int i = 1; i <= kLineas; ++i) {
-            lineas.push_back(LineaFija({{1, Formato("03%04d", i)}, {39, "NO IMAGE"}}));
-        }
-        FicheroEntrada("venpos.dat", lineas);
+        Lineas("venpos.dat", kLineas, [](int i) {
+            return LineaFija({{1, Formato("03%04d", i)}, {39, "NO IMAGE"}});
+        });
     }
 
     void Fichas() {
-        std::vector<std::string> lineas;
-        for (int i = 1; i <= kLineas; ++i) {
-            lineas.push_back(Formato("%03d", i) + std::string(20, 'I') + "001002003004005" +
-                             std::string(40, 'R') + "0000100012" + std::string(45, 'L') +
-                             "024M000250310199010105320199");
-        }
-        FicheroEntrada("fichas.dat", lineas);
+        Lineas("fichas.dat", kLineas, [](int i) {
+            return Formato("%03d", i) + std::string(20, 'I') + "001002003004005" +
+                   std::string(40, 'R') + "0000100012" + std::string(45, 'L') +
+                   "024M000250310199010105320199";
+        });
     }
 
     // Items 1 to 300, each given its first range.
     void Tramos() {
         std::vector<Alta> articulos;
-        std::vector<std::string> lineas;
         for (int i = 1; i <= kLineas; ++i) {
             articulos.push_back({"articulo", "codigo,usatramos", {i, false}});
-            lineas.push_back(Formato("%06d%6d", i, 100 + i));
         }
         Agregar(articulos);
         std::filesystem::create_directories(carpetaAplicacion() / "etc");
         engine::EscribirDisposicion(carpetaAplicacion() / "etc" / "tramos.dat.fia",
                                     {true, {{"COD", "Código", 1, 6, 0}, {"PRC1", "P", 7, 12, 0}}});
-        FicheroEntrada("tramos.dat", lineas);
+        Lineas("tramos.dat", kLineas, [](int i) { return Formato("%06d%6d", i, 100 + i); });
     }
 
   protected:
@@ -199,6 +188,16 @@ class Bloqueo : public pruebas_control::ImportadorPrueba,
     }
 
   private:
+    // The input file of lines 1 to `numero`.
+    void Lineas(const std::string& nombre, int numero,
+                const std::function<std::string(int)>& linea) const {
+        std::vector<std::string> lineas;
+        for (int i = 1; i <= numero; ++i) {
+            lineas.push_back(linea(i));
+        }
+        FicheroEntrada(nombre, lineas);
+    }
+
     void Seccion() {
         Agregar({{"seccion",
                   "codi_ident,secc_maqui,borrado",
@@ -207,7 +206,7 @@ class Bloqueo : public pruebas_control::ImportadorPrueba,
 };
 
 TEST_P(Bloqueo, ALockOfAFewSecondsCostsNoLine) {
-    ImportarConBloqueo();
+    ASSERT_NO_FATAL_FAILURE(ImportarConBloqueo());
     EXPECT_EQ(estado.EstadoImportacion, 0) << ::testing::PrintToString(TextosLog());
     EXPECT_EQ(Completas(), GetParam().filas);
     EXPECT_TRUE(ErroresDeBloqueo().empty());
@@ -215,7 +214,7 @@ TEST_P(Bloqueo, ALockOfAFewSecondsCostsNoLine) {
 
 TEST_P(Bloqueo, ALockThatOutlastsTheWaitEndsWith12AndNamesTheLock) {
     estado.EsperaBloqueoLaterales = std::chrono::milliseconds{0};  // the layer's own wait only
-    ImportarConBloqueo();
+    ASSERT_NO_FATAL_FAILURE(ImportarConBloqueo());
     EXPECT_EQ(estado.EstadoImportacion, 12);
     EXPECT_EQ(ErroresDeBloqueo().size(), 1U) << ::testing::PrintToString(TextosLog());
 }

@@ -303,6 +303,7 @@ PasoEnCurso::PasoEnCurso(dao::Database& host, const PasoHistorico& paso,
     : host_(host),
       paso_(paso),
       corrida_(corrida),
+      corte_(corte),
       consulta_(TextoConsulta(paso, corte)),
       condicion_(CondicionDeFechas(paso, corte)),
       traspaso_(Traspaso::Ruta()) {}
@@ -431,8 +432,9 @@ void PasoEnCurso::RegistrarYBorrar() {
             registro.WriteLine("tabla cliente no copiada: ningún mes archivado en esta ejecución");
         }
     }
-    if (ilegibles_ > 0) {
-        registro.WriteLine("tabla " + tabla + ": " + std::to_string(ilegibles_) +
+    const std::int32_t sinFecha = EsClientes() ? 0 : ilegibles_ + ContarSinFechaFuera();
+    if (sinFecha > 0) {
+        registro.WriteLine("tabla " + tabla + ": " + std::to_string(sinFecha) +
                            " registros con fecha no válida quedan sin archivar");
     }
     if (sinCopiar_ > 0) {
@@ -447,6 +449,26 @@ void PasoEnCurso::RegistrarYBorrar() {
     if (traspaso_.Pendiente()) {
         traspaso_.Terminar();
     }
+}
+
+// Rows outside the date window that the window should not leave out: their
+// date text is no date (in no date form, or an impossible date), or is
+// written in another form than the stored one and names a day inside the
+// window. The window never selects them, so no run would archive them.
+std::int32_t PasoEnCurso::ContarSinFechaFuera() {
+    const std::string columna(paso_.columnaFecha);
+    dao::ForwardOnlyRecordset fechas = host_.OpenForwardOnly(
+        "SELECT " + columna + " FROM " + std::string(paso_.tabla) + " WHERE " + columna + " < #" +
+        FechaLiteral(kPrimeraFecha) + "# OR " + columna + " > #" + FechaLiteral(corte_) + "#");
+    std::int32_t filas = 0;
+    for (; !fechas.IsEOF(); fechas.MoveNext()) {
+        const std::optional<platform::DateTime> fecha = FechaLegible(fechas.Get(0));
+        if (!fecha || (*fecha >= kPrimeraFecha && *fecha <= corte_)) {
+            ++filas;
+        }
+    }
+    fechas.Close();
+    return filas;
 }
 
 // The number of rows the step's query selects now, counted by the engine.

@@ -78,11 +78,13 @@ class PasoEnCurso {
     std::vector<GrupoDeMes> FormarGrupos(dao::Recordset& rs);
     void CopiarClientes(dao::Recordset& rs);
     std::int32_t ContarSeleccionadas();
+    std::int32_t ContarSinFechaFuera();
     void RegistrarFallo(ErrorDescrito fallo);
 
     dao::Database& host_;
     const PasoHistorico& paso_;
     EstadoCorrida& corrida_;
+    platform::DateTime corte_;
     std::string consulta_;
     std::string condicion_;  // the date window, " WHERE ...", empty for every row
     Traspaso traspaso_;

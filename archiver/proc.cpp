@@ -454,20 +454,25 @@ void PasoEnCurso::RegistrarYBorrar() {
 // Rows outside the date window that the window should not leave out: their
 // date text is no date (in no date form, or an impossible date), or is
 // written in another form than the stored one and names a day inside the
-// window. The window never selects them, so no run would archive them.
+// window. The window never selects them, so no run would archive them. The
+// rows before the window and those after it are read apart, each range in
+// the order of the date column's index, which keeps the reading to them.
 std::int32_t PasoEnCurso::ContarSinFechaFuera() {
     const std::string columna(paso_.columnaFecha);
-    dao::ForwardOnlyRecordset fechas = host_.OpenForwardOnly(
-        "SELECT " + columna + " FROM " + std::string(paso_.tabla) + " WHERE " + columna + " < #" +
-        FechaLiteral(kPrimeraFecha) + "# OR " + columna + " > #" + FechaLiteral(corte_) + "#");
     std::int32_t filas = 0;
-    for (; !fechas.IsEOF(); fechas.MoveNext()) {
-        const std::optional<platform::DateTime> fecha = FechaLegible(fechas.Get(0));
-        if (!fecha || (*fecha >= kPrimeraFecha && *fecha <= corte_)) {
-            ++filas;
+    for (const std::string& fuera :
+         {" < #" + FechaLiteral(kPrimeraFecha) + "#", " > #" + FechaLiteral(corte_) + "#"}) {
+        dao::ForwardOnlyRecordset fechas =
+            host_.OpenForwardOnly("SELECT " + columna + " FROM " + std::string(paso_.tabla) +
+                                  " WHERE " + columna + fuera + " ORDER BY " + columna);
+        for (; !fechas.IsEOF(); fechas.MoveNext()) {
+            const std::optional<platform::DateTime> fecha = FechaLegible(fechas.Get(0));
+            if (!fecha || (*fecha >= kPrimeraFecha && *fecha <= corte_)) {
+                ++filas;
+            }
         }
+        fechas.Close();
     }
-    fechas.Close();
     return filas;
 }
 

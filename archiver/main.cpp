@@ -8,10 +8,13 @@
 #include "archiver/frmProc.h"
 #include "archiver/tools.h"
 #include "archiver/var.h"
+#include "ui/WindowLanguage.h"
 #include "ui/qt/Application.h"
 
 int main() {
     try {
+        // The archiver speaks Spanish, the buttons of its boxes too.
+        ui::SetWindowLanguage(ui::Language::Spanish);
         // With a display the progress window and the messages are windows;
         // without one the bar is a line on the terminal.
         if (!ui::qt::InstallIfDisplay(std::string(archiver::kTituloPrograma))) {

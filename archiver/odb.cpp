@@ -1,5 +1,6 @@
 #include "archiver/odb.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -216,11 +217,37 @@ std::int64_t ContarFilas(dao::Database& archivo, const std::string& nombreTabla)
     return filas;
 }
 
+// The errors of a value that the archive's column cannot take: they refuse
+// the row alone, and the copy can go on with the next one.
+constexpr std::array kRechazosDeValor{dao::err::DataTypeConversion, dao::err::NumericOverflow,
+                                      dao::err::FieldTooSmall, dao::err::ZeroLengthString,
+                                      dao::err::NullInRequired};
+
+bool EsRechazoDeValor(const dao::Error& error) {
+    return std::find(kRechazosDeValor.begin(), kRechazosDeValor.end(), error.number()) !=
+           kRechazosDeValor.end();
+}
+
+// Called while `error` is handled: a refused row at `posicion` is left out
+// of the copy, any other error is thrown again.
+void Omitir(const dao::Error& error, std::int32_t posicion, TestigoDeCopia* testigo) {
+    if (!EsRechazoDeValor(error)) {
+        throw;
+    }
+    if (testigo != nullptr) {
+        testigo->Omitida(posicion, error);
+    }
+}
+
 // Adds the rows of the group to the archive table, field by field by name
 // (a field the host lacks fails the copy), counting them in `agregadas`.
-// Throws on the first row that cannot be saved; that row is not kept.
-void AgregarFilas(dao::Database& archivo, const std::string& nombreTabla, dao::Recordset& registros,
-                  std::int32_t primero, std::int32_t ultimo, long& agregadas) {
+// A row the archive refuses is left out and the copy goes on; the group is
+// tried in one statement first, and after a refused row the rest of it goes
+// row by row. Any other failure throws, the rows before it added. Returns
+// the number of rows left out.
+long AgregarFilas(dao::Database& archivo, const std::string& nombreTabla, dao::Recordset& registros,
+                  std::int32_t primero, std::int32_t ultimo, long& agregadas,
+                  TestigoDeCopia* testigo) {
     if (nombreTabla == "cliente") {
         archivo.Execute("delete from cliente");
     }
@@ -228,8 +255,26 @@ void AgregarFilas(dao::Database& archivo, const std::string& nombreTabla, dao::R
     registros.MoveFirst();
     registros.Move(primero);
     dao::RowCopy copia(registros, destino);
-    copia.CopyRows(ultimo - primero + 1, agregadas);
+    const long filas = ultimo - primero + 1;
+    long omitidas = 0;
+    try {
+        copia.CopyRows(filas, agregadas);
+    } catch (const dao::Error& error) {
+        Omitir(error, primero + static_cast<std::int32_t>(agregadas), testigo);
+        ++omitidas;
+        registros.MoveNext();
+    }
+    for (long hechas = agregadas + omitidas; hechas < filas; ++hechas, registros.MoveNext()) {
+        try {
+            copia.CopyCurrent();
+            ++agregadas;
+        } catch (const dao::Error& error) {
+            Omitir(error, primero + static_cast<std::int32_t>(hechas), testigo);
+            ++omitidas;
+        }
+    }
     destino.Close();
+    return omitidas;
 }
 
 }  // namespace
@@ -252,22 +297,31 @@ std::int16_t CopiarRegistros(const std::string& archivo, const std::string& nomb
         AmpliarColumnasFactura(ruta);
     }
     dao::Database db = AbrirBaseHistorico(ruta);
-    // One transaction for the whole group, for speed. A failing row ends the
-    // group: what was added before it is still committed.
-    // An archive locked by another program fails the copy like a bad row.
+    // One transaction for the whole group, for speed. A row the archive
+    // refuses is left out; any other failure ends the group, what was added
+    // before it still committed. An archive locked by another program ends
+    // the group too.
     std::int16_t resultado = 0;
     bool enTransaccion = false;
     std::int64_t antes = 0;
     long agregadas = 0;
+    const auto detenida = [&] {
+        resultado = 1;
+        if (testigo != nullptr) {
+            testigo->Detenida(std::current_exception());
+        }
+    };
     try {
         db.BeginTrans();
         enTransaccion = true;
         if (testigo != nullptr) {
             antes = ContarFilas(db, nombreTabla);
         }
-        AgregarFilas(db, nombreTabla, registros, primero, ultimo, agregadas);
+        if (AgregarFilas(db, nombreTabla, registros, primero, ultimo, agregadas, testigo) > 0) {
+            resultado = 1;
+        }
     } catch (const std::exception&) {
-        resultado = 1;
+        detenida();
     }
     if (enTransaccion) {
         if (testigo != nullptr && agregadas > 0) {
@@ -280,8 +334,8 @@ std::int16_t CopiarRegistros(const std::string& archivo, const std::string& nomb
         } catch (const dao::Error&) {
             // Nothing of the group reached the archive: the caller must not
             // delete these rows from the host.
+            detenida();
             Omitiendo([&] { db.Rollback(); });
-            resultado = 1;
         }
         if (confirmada && testigo != nullptr && agregadas > 0) {
             testigo->Confirmada(static_cast<std::int32_t>(agregadas));

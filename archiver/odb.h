@@ -5,6 +5,7 @@
 // host rows into one of their tables.
 
 #include <cstdint>
+#include <exception>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,13 +37,21 @@ dao::Database AbrirBaseHistorico(const std::string& ruta);
 std::string RutaArchivo(const std::string& archivo);
 
 // Told of a group's rows around its archive commit, so that a run killed
-// at any moment can be finished without copying a row twice.
+// at any moment can be finished without copying a row twice, and of the
+// rows the copy could not bring into the archive.
 class TestigoDeCopia {
   public:
     virtual ~TestigoDeCopia() = default;
+    // The row at 0-based position `posicion` of the result set holds a value
+    // the archive's column cannot take: it is left out and the copy goes on
+    // with the next row.
+    virtual void Omitida(std::int32_t posicion, const dao::Error& error) = 0;
+    // The copy of the group stopped on this error; the rows it had added
+    // are committed unless it was the commit that failed.
+    virtual void Detenida(const std::exception_ptr& error) = 0;
     // Just before the commit: the archive table held `antes` rows and the
-    // copy added `agregadas`, the first rows of the group. An exception stops
-    // the commit.
+    // copy added `agregadas`, the first rows of the group that were not left
+    // out. An exception stops the commit.
     virtual void AntesDeConfirmar(std::int64_t antes, std::int32_t agregadas) = 0;
     // The commit went through.
     virtual void Confirmada(std::int32_t agregadas) = 0;
@@ -50,9 +59,11 @@ class TestigoDeCopia {
 
 // Copies the rows at 0-based positions `primero` to `ultimo` of `registros`
 // into the table `nombreTabla` of the archive `archivo`, creating the archive
-// when it does not exist. Returns 0 when every row was copied, 1 when a row
-// failed: the rows before it stay in the archive, the failing row is dropped.
-// An archive that cannot be created or opened raises dao::Error.
+// when it does not exist. Returns 0 when every row was copied, 1 otherwise:
+// a row with a value the archive's column cannot take is left out and the
+// rows after it are still copied; any other failure ends the group, the rows
+// added before it staying in the archive. An archive that cannot be created
+// or opened raises dao::Error.
 std::int16_t CopiarRegistros(const std::string& archivo, const std::string& nombreTabla,
                              dao::Recordset& registros, std::int32_t primero, std::int32_t ultimo,
                              TestigoDeCopia* testigo = nullptr);

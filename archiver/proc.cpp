@@ -125,29 +125,39 @@ void BorrarDelHost(dao::Database& host, const std::string& tabla,
     }
 }
 
-// The run's last line when an error ends it: "Error:", the error's number,
-// " --> " and its description. Nothing when the run log itself fails.
-void RegistrarError(const std::exception_ptr& error) {
-    int numero = kErrorInterno;
-    std::string texto = "Internal error";
+// An error of no known kind.
+ErrorDescrito ErrorInterno() {
+    return {kErrorInterno, "Internal error"};
+}
+
+// The number and description of an error, whatever its kind.
+ErrorDescrito Describir(const std::exception_ptr& error) {
+    ErrorDescrito descrito = ErrorInterno();
     try {
         std::rethrow_exception(error);
     } catch (const dao::Error& e) {
-        numero = e.number();
-        texto = e.description();
+        descrito = {e.number(), e.description()};
     } catch (const platform::FileError& e) {
-        numero = e.number();
-        texto = e.what();
+        descrito = {e.number(), e.what()};
     } catch (const std::filesystem::filesystem_error& e) {
-        numero = platform::FileError::kPathFileAccessError;
-        texto = e.what();
+        descrito = {platform::FileError::kPathFileAccessError, e.what()};
     } catch (const std::exception& e) {
-        texto = e.what();
+        descrito.texto = e.what();
     } catch (...) {
         // An error of no known kind: the internal error's text.
     }
+    return descrito;
+}
+
+std::string LineaDeError(const ErrorDescrito& error) {
+    return "Error:" + std::to_string(error.numero) + " --> " + error.texto;
+}
+
+// The run's last line when an error ends it. Nothing when the run log
+// itself fails.
+void RegistrarError(const std::exception_ptr& error) {
     try {
-        RegistrarLinea("Error:" + std::to_string(numero) + " --> " + texto);
+        RegistrarLinea(LineaDeError(Describir(error)));
     } catch (...) {
         // The run log cannot be written: nothing more can be told.
     }
@@ -164,13 +174,20 @@ struct Agrupacion {
     void Fila(const dao::Value& valor);
 };
 
-// Keys of the `filas` rows of the result set from position `primera` on.
+// Keys of the first `filas` rows of the result set from position `primera`
+// on that are not at one of the positions `omitidas` (in ascending order).
 void ClavesDe(dao::Recordset& rs, std::int32_t primera, std::int32_t filas,
-              std::vector<std::int64_t>& claves) {
+              const std::vector<std::int32_t>& omitidas, std::vector<std::int64_t>& claves) {
     rs.MoveFirst();
     rs.Move(primera);
-    for (std::int32_t i = 0; i < filas; ++i, rs.MoveNext()) {
+    auto omitida = omitidas.begin();
+    for (std::int32_t posicion = primera, tomadas = 0; tomadas < filas; ++posicion, rs.MoveNext()) {
+        if (omitida != omitidas.end() && *omitida == posicion) {
+            ++omitida;
+            continue;
+        }
         claves.push_back(rs.RowKey());
+        ++tomadas;
     }
 }
 
@@ -286,35 +303,55 @@ PasoEnCurso::PasoEnCurso(dao::Database& host, const PasoHistorico& paso,
     : host_(host),
       paso_(paso),
       corrida_(corrida),
+      corte_(corte),
       consulta_(TextoConsulta(paso, corte)),
       condicion_(CondicionDeFechas(paso, corte)),
       traspaso_(Traspaso::Ruta()) {}
 
 // Announces a group's copy in the intent file before its archive commits,
-// and takes its rows as copied once the commit went through.
+// takes its rows as copied once the commit went through, and keeps the
+// step's first copy error.
 class PasoEnCurso::Anotador : public TestigoDeCopia {
   public:
     Anotador(PasoEnCurso& paso, dao::Recordset& rs, const GrupoDeMes& grupo)
         : paso_(paso), rs_(rs), grupo_(grupo) {}
 
+    void Omitida(std::int32_t posicion, const dao::Error& error) override {
+        omitidas_.push_back(posicion);
+        paso_.RegistrarFallo({error.number(), error.description()});
+    }
+    void Detenida(const std::exception_ptr& error) override {
+        paso_.RegistrarFallo(Describir(error));
+    }
     void AntesDeConfirmar(std::int64_t antes, std::int32_t agregadas) override {
         GrupoTraspasado anotado{grupo_.archivo, std::string(paso_.paso_.tabla), antes, {}};
-        ClavesDe(rs_, grupo_.primero, agregadas, anotado.claves);
+        ClavesDe(rs_, grupo_.primero, agregadas, omitidas_, anotado.claves);
         paso_.traspaso_.Anotar(anotado);
         anotadas_ = std::move(anotado.claves);
     }
-    // The keys announced just before, the first `agregadas` rows of the group.
+    // The keys announced just before, the rows of the group that were added.
     void Confirmada(std::int32_t agregadas) override {
         paso_.copiados_.insert(paso_.copiados_.end(), anotadas_.begin(),
                                anotadas_.begin() + agregadas);
+        confirmadas_ = agregadas;
     }
+    // Rows of the group that did not reach the archive.
+    std::int32_t SinCopiar() const { return grupo_.ultimo - grupo_.primero + 1 - confirmadas_; }
 
   private:
     PasoEnCurso& paso_;
     dao::Recordset& rs_;
     const GrupoDeMes& grupo_;
+    std::vector<std::int32_t> omitidas_;  // positions of the rows left out, in order
     std::vector<std::int64_t> anotadas_;
+    std::int32_t confirmadas_ = 0;
 };
+
+void PasoEnCurso::RegistrarFallo(ErrorDescrito fallo) {
+    if (!primerFallo_) {
+        primerFallo_ = std::move(fallo);
+    }
+}
 
 void PasoEnCurso::Copiar() {
     dao::Recordset rs = host_.OpenRecordset(consulta_);
@@ -329,6 +366,7 @@ void PasoEnCurso::Copiar() {
                 Anotador anotador(*this, rs, grupo);
                 CopiarRegistros(grupo.archivo, std::string(paso_.tabla), rs, grupo.primero,
                                 grupo.ultimo, &anotador);
+                sinCopiar_ += anotador.SinCopiar();
             }
             if (!grupos.empty()) {
                 corrida_.ultimoGrupo = grupos.back().archivo;
@@ -390,13 +428,19 @@ void PasoEnCurso::RegistrarYBorrar() {
     const std::int32_t filas = ContarSeleccionadas();
     if (filas > 0) {
         registro.WriteLine("número de registros:" + platform::FormatNumber(filas, "000000"));
-        if (ilegibles_ > 0) {
-            registro.WriteLine("tabla " + tabla + ": " + std::to_string(ilegibles_) +
-                               " registros con fecha no válida quedan sin archivar");
-        }
         if (clientesOmitidos_) {
             registro.WriteLine("tabla cliente no copiada: ningún mes archivado en esta ejecución");
         }
+    }
+    const std::int32_t sinFecha = EsClientes() ? 0 : ilegibles_ + ContarSinFechaFuera();
+    if (sinFecha > 0) {
+        registro.WriteLine("tabla " + tabla + ": " + std::to_string(sinFecha) +
+                           " registros con fecha no válida quedan sin archivar");
+    }
+    if (sinCopiar_ > 0) {
+        registro.WriteLine("tabla " + tabla + ": " + std::to_string(sinCopiar_) +
+                           " registros no copiados quedan sin archivar; primer " +
+                           LineaDeError(primerFallo_.value_or(ErrorInterno())));
     }
     registro.Close();
     if (!copiados_.empty()) {
@@ -405,6 +449,31 @@ void PasoEnCurso::RegistrarYBorrar() {
     if (traspaso_.Pendiente()) {
         traspaso_.Terminar();
     }
+}
+
+// Rows outside the date window that the window should not leave out: their
+// date text is no date (in no date form, or an impossible date), or is
+// written in another form than the stored one and names a day inside the
+// window. The window never selects them, so no run would archive them. The
+// rows before the window and those after it are read apart, each range in
+// the order of the date column's index, which keeps the reading to them.
+std::int32_t PasoEnCurso::ContarSinFechaFuera() {
+    const std::string columna(paso_.columnaFecha);
+    std::int32_t filas = 0;
+    for (const std::string& fuera :
+         {" < #" + FechaLiteral(kPrimeraFecha) + "#", " > #" + FechaLiteral(corte_) + "#"}) {
+        dao::ForwardOnlyRecordset fechas =
+            host_.OpenForwardOnly("SELECT " + columna + " FROM " + std::string(paso_.tabla) +
+                                  " WHERE " + columna + fuera + " ORDER BY " + columna);
+        for (; !fechas.IsEOF(); fechas.MoveNext()) {
+            const std::optional<platform::DateTime> fecha = FechaLegible(fechas.Get(0));
+            if (!fecha || (*fecha >= kPrimeraFecha && *fecha <= corte_)) {
+                ++filas;
+            }
+        }
+        fechas.Close();
+    }
+    return filas;
 }
 
 // The number of rows the step's query selects now, counted by the engine.

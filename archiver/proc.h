@@ -6,6 +6,7 @@
 // table is copied along.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,13 +49,20 @@ struct GrupoDeMes {
     std::int32_t ultimo;
 };
 
+// An error as the run log tells it: "Error:", number, " --> ", text.
+struct ErrorDescrito {
+    int numero = 0;
+    std::string texto;
+};
+
 // One step on the open host database, in two halves: Copiar selects the rows
 // and copies each month group into its archive, each group committed there
 // and announced in the intent file (traspaso.h) before its commit;
 // RegistrarYBorrar writes the run log lines and then deletes from the host
 // exactly the rows whose copy committed, in one transaction, and removes the
-// intent file. Rows the host adds between the two halves, rows whose date
-// cannot be read and rows a failed copy did not reach stay for the next run.
+// intent file. Rows the host adds between the two halves stay for the next
+// run. Rows whose date is no date, rows the archive refuses and rows a failed
+// copy did not reach stay in the host, and the run log says how many.
 class PasoEnCurso {
   public:
     PasoEnCurso(dao::Database& host, const PasoHistorico& paso, const platform::DateTime& corte,
@@ -70,15 +78,20 @@ class PasoEnCurso {
     std::vector<GrupoDeMes> FormarGrupos(dao::Recordset& rs);
     void CopiarClientes(dao::Recordset& rs);
     std::int32_t ContarSeleccionadas();
+    std::int32_t ContarSinFechaFuera();
+    void RegistrarFallo(ErrorDescrito fallo);
 
     dao::Database& host_;
     const PasoHistorico& paso_;
     EstadoCorrida& corrida_;
+    platform::DateTime corte_;
     std::string consulta_;
     std::string condicion_;  // the date window, " WHERE ...", empty for every row
     Traspaso traspaso_;
     std::vector<std::int64_t> copiados_;  // keys of the rows committed to an archive
-    std::int32_t ilegibles_ = 0;          // rows left in the host for a date that cannot be read
+    std::int32_t ilegibles_ = 0;  // selected rows left in the host for a date that cannot be read
+    std::int32_t sinCopiar_ = 0;  // rows the archive refused or a failed copy did not reach
+    std::optional<ErrorDescrito> primerFallo_;  // the first error of the step's copy
     bool clientesOmitidos_ = false;
 };
 

@@ -1,5 +1,6 @@
-// The layout reader on any file: it reads a layout or says why it cannot,
-// and a layout it reads can cut every line.
+// The layout readers on any file: each reads a layout or says why it cannot;
+// a layout read for cutting can cut every line, and the editor reads it the
+// same.
 
 #include <cstdlib>
 
@@ -10,9 +11,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto ruta = fuzz::Escribir("diseno.fia", fuzz::Texto(data, size));
     try {
+        const engine::LecturaFia editor = engine::LeerDisposicionParaEditar(ruta);
         const engine::LecturaFia lectura = engine::LeerDisposicion(ruta);
         if (lectura.resultado != engine::ResultadoFia::Leida) {
             return 0;
+        }
+        if (editor.resultado != engine::ResultadoFia::Leida ||
+            editor.disposicion != lectura.disposicion) {
+            std::abort();  // the editor shows every layout the importers read
         }
         for (const engine::CampoFia& campo : lectura.disposicion.Campos) {
             if (!engine::CampoCortable(campo.Inicio, campo.Fin)) {

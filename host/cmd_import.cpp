@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/Interrupt.h"
+#include "host/LanguageOption.h"
 #include "host/StatusReport.h"
 #include "import_control/frmimportar.h"
 #include "import_engine/VarPublics.h"
@@ -30,9 +31,11 @@
 
 namespace host {
 
-const std::string_view ImportHelp =
+namespace {
+
+const std::string TextoImport =
     "usage: quillora-host import [--app-dir DIR] --path-base DB --path-jwr DIR --path-file DIR\n"
-    "         [--idioma N] [--euros] [--numero-decimales N] [--rechazar-precio-cero]\n"
+    "         [--idioma es|en|pt] [--euros] [--numero-decimales N] [--rechazar-precio-cero]\n"
     "         [--activar-log] [--no-mod-wgh] [--fam-vacuno T] [--etiqueta-especial T]\n"
     "         [--activar-x7cod N] [--muestra-mensajes 0|1] [--background] FILE\n"
     "Imports FILE of the --path-file folder into the host database as the control's\n"
@@ -43,7 +46,12 @@ const std::string_view ImportHelp =
     "Ctrl-C asks the import to stop after the current line (status 1).\n"
     "Any other status than 0 is first explained on standard error: what it means,\n"
     "the lines of the process log (under --path-jwr) that this run wrote about it,\n"
-    "and the process log's path.\n";
+    "and the process log's path.\n" +
+    std::string(LanguageHelp);
+
+}  // namespace
+
+const std::string_view ImportHelp = TextoImport;
 
 namespace {
 
@@ -81,8 +89,9 @@ const std::array<Opcion, 15> Opciones{{
     {"--path-base", true, [](engine::VarPublics& e, const std::string& v) { e.PathBase = v; }},
     {"--path-jwr", true, [](engine::VarPublics& e, const std::string& v) { e.PathJWR = v; }},
     {"--path-file", true, [](engine::VarPublics& e, const std::string& v) { e.PathFile = v; }},
+    // On the thread's state, which is `e`, so that its windows follow the language.
     {"--idioma", true,
-     [](engine::VarPublics& e, const std::string& v) { engine::FijarIdioma(e, Entero(v)); }},
+     [](engine::VarPublics&, const std::string& v) { engine::FijarIdioma(LanguageBase(v)); }},
     {"--euros", false, [](engine::VarPublics& e, const std::string&) { e.Euros = true; }},
     {"--numero-decimales", true,
      [](engine::VarPublics& e, const std::string& v) { e.NumeroDecimales = Entero(v); }},

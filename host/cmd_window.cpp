@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,6 +23,7 @@
 
 #include "host/Commands.h"
 #include "host/ControlClient.h"
+#include "host/LanguageOption.h"
 #include "ui/qt/Application.h"
 
 namespace host {
@@ -29,7 +31,7 @@ namespace host {
 namespace {
 
 const std::string OpcionesComunes =
-    "         [--library PATH | --progid ID] [--app-dir DIR] [--idioma N] [--euros]\n"
+    "         [--library PATH | --progid ID] [--app-dir DIR] [--idioma es|en|pt] [--euros]\n"
     "         [--numero-decimales N] [--rechazar-precio-cero] [--activar-log] [--no-mod-wgh]\n"
     "         [--fam-vacuno T] [--etiqueta-especial T] [--activar-x7cod N]\n"
     "         [--muestra-mensajes 0|1]\n";
@@ -40,15 +42,19 @@ const std::string TextoWindow =
     "Opens a host window holding the control's face, sets the options as the control's\n"
     "properties and calls importar: the import window, in which a person picks a\n"
     "layout button or writes a file name and presses Import. Closing the host window\n"
-    "releases the control (its termination closes the import window) and prints\n"
-    "Exito=N. The control is found as with quillora-host control. Needs a display.\n";
+    "runs the control's termination (which closes the import window), prints Exito=N,\n"
+    "the final status, and exits with N (2, the import window's Cancel, is also the\n"
+    "exit code of a wrong command line). The control is found as with quillora-host\n"
+    "control. Needs a display.\n" +
+    std::string(LanguageHelp);
 
 const std::string TextoConfigure =
     "usage: quillora-host configure --path-jwr DIR\n" + OpcionesComunes +
     "Sets the options as the control's properties and calls configurar: the layout\n"
     "editor, in which a person opens, edits and saves the layout files of DIR/etc.\n"
     "Returns when the editor is closed. The control is found as with quillora-host\n"
-    "control. Needs a display.\n";
+    "control. Needs a display.\n" +
+    std::string(LanguageHelp);
 
 }  // namespace
 
@@ -57,19 +63,35 @@ const std::string_view ConfigureHelp = TextoConfigure;
 
 namespace {
 
-// An import option and the control property it sets; a flag without a value
-// sets its property to True.
+// The text a property is set to from an option's value; a UsageError for a
+// value the option does not take.
+using Convertir = std::string (*)(const std::string& valor);
+
+std::string Idioma(const std::string& valor) {
+    return std::to_string(LanguageBase(valor));
+}
+
+std::string Sino(const std::string& valor) {
+    if (valor != "0" && valor != "1")
+        throw UsageError("--muestra-mensajes takes 0 or 1, not \"" + valor + "\"");
+    return valor == "1" ? "True" : "False";
+}
+
+// An import option and the control property it sets, with the value as
+// given unless a conversion is named; a flag without a value sets its
+// property to True.
 struct Opcion {
     std::string_view nombre;
     bool conValor;
     std::string_view propiedad;
+    Convertir convertir = nullptr;
 };
 
 constexpr std::array<Opcion, 13> Opciones{{
     {"--path-base", true, "PathBase"},
     {"--path-jwr", true, "PathJWR"},
     {"--path-file", true, "PathFile"},
-    {"--idioma", true, "Idioma"},
+    {"--idioma", true, "Idioma", Idioma},
     {"--euros", false, "Euros"},
     {"--numero-decimales", true, "NumeroDecimales"},
     {"--rechazar-precio-cero", false, "RechazarPrecioCero"},
@@ -78,7 +100,7 @@ constexpr std::array<Opcion, 13> Opciones{{
     {"--fam-vacuno", true, "FamVacuno"},
     {"--etiqueta-especial", true, "EtiquetaEspecial"},
     {"--activar-x7cod", true, "activarX7COD"},
-    {"--muestra-mensajes", true, "MuestraMensajes"},
+    {"--muestra-mensajes", true, "MuestraMensajes", Sino},
 }};
 
 struct Pedido {
@@ -95,11 +117,7 @@ const Opcion* Buscar(std::string_view nombre) {
 }
 
 std::string Valor(const Opcion& opcion, const std::string& valor) {
-    if (opcion.nombre != "--muestra-mensajes")
-        return valor;
-    if (valor != "0" && valor != "1")
-        throw UsageError("--muestra-mensajes takes 0 or 1, not \"" + valor + "\"");
-    return valor == "1" ? "True" : "False";
+    return opcion.convertir != nullptr ? opcion.convertir(valor) : valor;
 }
 
 Pedido LeerArgumentos(const Arguments& args, const std::vector<std::string_view>& requeridas) {
@@ -153,9 +171,9 @@ class VentanaAnfitrion final : public QWidget {
 };
 
 // What both commands do: a display, the control created and its options
-// set, then `usar` with it.
+// set, then `usar` with it, which gives the exit code.
 int ConControl(const Pedido& pedido, const char* orden, std::ostream& err,
-               const std::function<void(const ControlLibrary&, Control&)>& usar) {
+               const std::function<int(const ControlLibrary&, Control&)>& usar) {
     if (!ui::qt::DisplayWanted() || ui::qt::ThreadApplication("quillora-host") == nullptr) {
         err << "quillora-host " << orden
             << ": no display to show windows on (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM)\n";
@@ -166,12 +184,21 @@ int ConControl(const Pedido& pedido, const char* orden, std::ostream& err,
         Control control = biblioteca.Create();
         for (const auto& [propiedad, valor] : pedido.propiedades)
             control.Set(propiedad, valor);
-        usar(biblioteca, control);
+        return usar(biblioteca, control);
     } catch (const ControlError& error) {
         err << "quillora-host " << orden << ": " << error.what() << "\n";
         return 1;
     }
-    return 0;
+}
+
+// Exito as the exit code; a text that is no status (which the control never
+// gives) is a failure.
+int CodigoDeSalida(const std::string& exito) {
+    try {
+        return std::stoi(exito);
+    } catch (const std::logic_error&) {
+        return 1;
+    }
 }
 
 }  // namespace
@@ -188,15 +215,21 @@ int RunWindow(const Arguments& args, std::ostream& out, std::ostream& err) {
                           ventana.show();
                           control.Call("importar");
                           bucle.exec();
+                          // The termination ends a run still waiting for a
+                          // person, so that Exito is the run's final status.
+                          control.Call("UserControl_Terminate");
                           const std::string exito = control.Get("Exito");
                           out << "Exito=" << exito << std::endl;
+                          return CodigoDeSalida(exito);
                       });
 }
 
 int RunConfigure(const Arguments& args, std::ostream& /*out*/, std::ostream& err) {
     const Pedido pedido = LeerArgumentos(args, {"--path-jwr"});
-    return ConControl(pedido, "configure", err,
-                      [](const ControlLibrary&, Control& control) { control.Call("configurar"); });
+    return ConControl(pedido, "configure", err, [](const ControlLibrary&, Control& control) {
+        control.Call("configurar");
+        return 0;
+    });
 }
 
 }  // namespace host

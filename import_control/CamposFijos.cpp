@@ -23,6 +23,10 @@ std::int32_t Entero32(std::string_view campo) {
     return platform::RoundLng(platform::Val(campo));
 }
 
+std::int16_t Entero16SoloEspacios(std::string_view campo) {
+    return platform::RoundInt(platform::ValSkippingSpaces(campo));
+}
+
 double Decimal(std::string_view campo) {
     const double valor = platform::Val(campo);
     if (!std::isfinite(valor)) {

@@ -22,6 +22,10 @@ std::string ColumnasHastaFin(std::string_view linea, std::size_t desde);
 // target's range raises platform::ConversionError (overflow).
 std::int16_t Entero16(std::string_view campo);
 std::int32_t Entero32(std::string_view campo);
+// The same reading taken to 16 bits with only spaces ignored: a tab or a line
+// feed ends the number as any other character does (the family file's
+// numbers).
+std::int16_t Entero16SoloEspacios(std::string_view campo);
 // The numeric reading as a double; a value beyond a double's range raises
 // platform::ConversionError (overflow).
 double Decimal(std::string_view campo);

@@ -102,6 +102,9 @@ void NingunaImportacionEnCurso() {
 // returns when that import is over.
 void ImportarLateral(void (*importador)(ui::Form&)) {
     NingunaImportacionEnCurso();
+    // In course already while the window loads: with Fichero set, its load
+    // waits for its timer to import that file first.
+    const engine::ImportacionEnCurso enCurso;
     Estado().EstadoImportacion = engine::EstadoEnCurso;
     // A new request starts uncancelled: a cancel left over from an earlier
     // import would otherwise stop the price-range run before its first line
@@ -109,6 +112,23 @@ void ImportarLateral(void (*importador)(ui::Form&)) {
     Estado().CancelacionSolicitada = false;
     const std::shared_ptr<frmimportar> ventana = MostrarOCargarImportar();
     importador(ventana->Formulario());
+}
+
+// The unattended start of Importar_Background: the run state set, then the
+// window loaded with the file name, which imports it before the load returns.
+// The import is in course from the first step, through the wait for the
+// window's timer, to its end: a start the host makes meanwhile is refused,
+// not let unload this window and import in its place.
+void CargarDesatendida(const std::string& fichero) {
+    const engine::ImportacionEnCurso enCurso;
+    engine::VarPublics& estado = Estado();
+    estado.ModoBackground = true;
+    estado.MostrarFormulario = false;
+    estado.EstadoImportacion = engine::EstadoEnCurso;
+    estado.HayKolvarin = HayKolvarin();
+    estado.Fichero = fichero;
+    engine::EscribirLog("importar_background:" + fichero);
+    frmimportar::Cargar();
 }
 
 // The face in its design state: LblProgreso filling the control, its caption
@@ -264,14 +284,7 @@ void ControlImportVesk::Importar_Background(const std::string& MiFichero) {
     // earlier call would not, and the status would stay at 4. It goes before
     // this run's status is set, so that its unloading ends nothing of this run.
     frmimportar::Descargar();
-    engine::VarPublics& estado = Estado();
-    estado.ModoBackground = true;
-    estado.MostrarFormulario = false;
-    estado.EstadoImportacion = engine::EstadoEnCurso;
-    estado.HayKolvarin = HayKolvarin();
-    estado.Fichero = MiFichero;
-    engine::EscribirLog("importar_background:" + MiFichero);
-    frmimportar::Cargar();
+    CargarDesatendida(MiFichero);
     frmimportar::Descargar();
     UserControl_Terminate();
 }

@@ -26,6 +26,9 @@ namespace control {
 inline constexpr std::string_view kDefinicionControl = "ControlImportVesk";
 // The face's one control.
 inline constexpr const char* kLblProgresoControl = "LblProgreso";
+// The name the control's windows carry as their program's: the title of its
+// message and input boxes, whatever host program holds the control.
+inline constexpr std::string_view kNombrePrograma = "Quillora";
 
 class ControlImportVesk {
   public:
@@ -72,7 +75,9 @@ class ControlImportVesk {
 
     // --- Actions --------------------------------------------------------
     // importar, ImportarFichaVacuno, ImportarTramos and Importar_Background
-    // fail, changing nothing, while an import runs on this thread.
+    // fail, changing nothing, while an import runs on this thread. The last
+    // three count as running from their first step on, through the wait of
+    // an unattended start for its window's timer.
     // The layout editor, modal.
     void configurar();
     // The import window for a person (modeless), or loaded hidden.

@@ -30,9 +30,17 @@ EleccionImagen Copia(fs::path origen) {
     return {EleccionImagen::Tipo::Copia, {}, std::move(origen)};
 }
 
-// True when the trimmed field names a file that exists.
-bool NombraFichero(const std::string& recortado) {
-    return !recortado.empty() && platform::FileExists(recortado);
+// The file the trimmed field names, its backslashes read as separators, when
+// it exists.
+std::optional<fs::path> FicheroNombrado(const std::string& recortado) {
+    if (recortado.empty()) {
+        return std::nullopt;
+    }
+    fs::path ruta = platform::PathFromText(recortado);
+    if (!platform::FileExists(ruta)) {
+        return std::nullopt;
+    }
+    return ruta;
 }
 
 // A file of the application folder, when it is there.
@@ -54,8 +62,8 @@ EleccionImagen ImagenFamilia(std::string_view campo, const fs::path& aplicacion)
     if (platform::IsNumeric(campo)) {
         return {EleccionImagen::Tipo::Color, engine::ColorPaleta(Entero16(campo)), {}};
     }
-    if (NombraFichero(recortado)) {
-        return Copia(recortado);
+    if (const auto nombrado = FicheroNombrado(recortado)) {
+        return Copia(*nombrado);
     }
     if (const auto defecto = DeAplicacion(aplicacion, ImagenFamiliaDefecto)) {
         return Copia(*defecto);
@@ -74,8 +82,8 @@ EleccionImagen ImagenVendedor(std::string_view campo, const fs::path& aplicacion
         const auto numerada = DeAplicacion(aplicacion, nombre);
         return numerada ? Copia(*numerada) : Ninguna();
     }
-    if (NombraFichero(recortado)) {
-        return Copia(recortado);
+    if (const auto nombrado = FicheroNombrado(recortado)) {
+        return Copia(*nombrado);
     }
     const auto defecto = DeAplicacion(aplicacion, ImagenVendedorDefecto);
     return defecto ? Copia(*defecto) : Ninguna();

@@ -25,7 +25,8 @@ struct EleccionImagen {
 // to 16 bits (an overflow raises platform::ConversionError); an existing file
 // named by the trimmed field is copied; otherwise the default picture
 // "\fmlimg.jpg" of the application folder is copied when it exists, else the
-// colour "#FFE20000" is stored.
+// colour "#FFE20000" is stored. A path in the field may be written with
+// backslashes.
 EleccionImagen ImagenFamilia(std::string_view campo, const std::filesystem::path& aplicacion);
 
 // Sellers, in this order: "NO IMAGE" (after trimming, case-sensitive) asks for
@@ -33,7 +34,8 @@ EleccionImagen ImagenFamilia(std::string_view campo, const std::filesystem::path
 // at most) written with at least two digits & ".jpg" when it exists, else for
 // nothing; an existing file named by the trimmed field is copied; otherwise
 // the default picture "\vndimg.jpg" when it exists, else nothing. An empty
-// field names no file, so the default applies.
+// field names no file, so the default applies; a path may be written with
+// backslashes.
 EleccionImagen ImagenVendedor(std::string_view campo, const std::filesystem::path& aplicacion);
 
 // Copies a picture to the application folder's `carpeta` (written with

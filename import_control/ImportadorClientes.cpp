@@ -8,7 +8,6 @@
 #include "import_control/MarcoImportador.h"
 #include "import_engine/VarPublics.h"
 #include "import_engine/fio.h"
-#include "import_engine/s_edicion.h"
 #include "platform/Conversion.h"
 #include "platform/TextFile.h"
 #include "platform/Utf8.h"
@@ -126,13 +125,13 @@ bool Buscar(dao::Recordset& rs, const Cliente& cliente) {
     return !rs.NoMatch();
 }
 
-void Importar(dao::Recordset& rs, const Cliente& cliente) {
+void Importar(const MarcoImportador& marco, dao::Recordset& rs, const Cliente& cliente) {
     bool cambiado = true;
     if (Buscar(rs, cliente)) {
-        engine::EditarRegistro(rs);
+        marco.EditarRegistro(rs);
         cambiado = DifiereCliente(rs, cliente);
     } else {
-        rs.AddNew();
+        marco.Anadir(rs);
     }
     EscribirCliente(rs, cliente, cambiado);
     rs.Update();
@@ -158,7 +157,7 @@ Final Pasos(MarcoImportador& marco) {
         }
         const Cliente cliente = CortarCliente(lineas[i], diseno);
         engine::EscribirLog(LineaLogCliente(cliente));
-        Importar(rs, cliente);
+        Importar(marco, rs, cliente);
     }
     return Final::Terminado;
 }

@@ -9,7 +9,6 @@
 #include "import_control/MaquinaSeccion.h"
 #include "import_control/MarcoImportador.h"
 #include "import_engine/VarPublics.h"
-#include "import_engine/s_edicion.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "platform/Utf8.h"
@@ -44,16 +43,17 @@ const EleccionesImportador& Elecciones() {
 // over a table that was empty when it opened stays at its end when rows are
 // added through it, so whether to search goes by its rows, not its position:
 // a family met twice in one file then finds the row added for the first.
-void EditarOAgregar(dao::Recordset& rs, const Familia& familia, bool famPlu) {
+void EditarOAgregar(const MarcoImportador& marco, dao::Recordset& rs, const Familia& familia,
+                    bool famPlu) {
     if (rs.RecordCount() > 0) {
         rs.MoveLast();
         rs.FindFirst("codi_ident = ? and codi_fam = ?", {familia.seccion, familia.familia});
         if (!rs.NoMatch()) {
-            engine::EditarRegistro(rs);
+            marco.EditarRegistro(rs);
             return;
         }
     }
-    rs.AddNew();
+    marco.Anadir(rs);
     if (!famPlu) {
         rs.Fields("posicion") = std::int16_t{0};
     }
@@ -102,7 +102,7 @@ Final Pasos(MarcoImportador& marco) {
             continue;
         }
         const Familia familia = CortarFamilia(lineas[j]);
-        EditarOAgregar(rs, familia, estado.FamPlu);
+        EditarOAgregar(marco, rs, familia, estado.FamPlu);
         EscribirFamilia(rs, familia, *maquinas, estado.FamPlu);
         EscribirImagen(rs, familia);
         rs.Update();
@@ -114,8 +114,8 @@ Final Pasos(MarcoImportador& marco) {
 
 Familia CortarFamilia(std::string_view linea) {
     Familia familia;
-    familia.seccion = Entero16(Columnas(linea, 1, kHastaSeccion));
-    familia.familia = Entero16(Columnas(linea, kHastaSeccion + 1, kHastaFamilia));
+    familia.seccion = Entero16SoloEspacios(Columnas(linea, 1, kHastaSeccion));
+    familia.familia = Entero16SoloEspacios(Columnas(linea, kHastaSeccion + 1, kHastaFamilia));
     familia.texto = Columnas(linea, kHastaFamilia + 1, kHastaTexto);
     familia.imagen = ColumnasHastaFin(linea, kHastaTexto + 1);
     return familia;

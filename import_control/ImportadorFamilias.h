@@ -23,7 +23,8 @@ struct Familia {
     std::string imagen;  // the picture field, from column 41 to the end
 };
 
-// Cuts a line. A section or family beyond 16 bits raises
+// Cuts a line. The section and the family are numeric readings that ignore
+// spaces only (a tab ends the number); one beyond 16 bits raises
 // platform::ConversionError (overflow).
 Familia CortarFamilia(std::string_view linea);
 

@@ -174,14 +174,10 @@ class Ficha {
     std::array<dao::Value, Campos.size()> valores_;
 };
 
-void GrabarFicha(dao::Database& db, const Ficha& ficha) {
+void GrabarFicha(const MarcoImportador& marco, dao::Database& db, const Ficha& ficha) {
     dao::Recordset rs =
         db.OpenRecordset("select * from fichavacuno where codigo=?", {ficha.Clave()});
-    if (rs.IsEOF()) {
-        rs.AddNew();
-    } else {
-        rs.Edit();
-    }
+    marco.AnadirOEditar(rs);
     engine::EscribirLog("1.1");
     for (const PasoEscritura& paso : Escritura) {
         rs.Fields(paso.primera) = ficha.Valor(paso.primera);
@@ -218,7 +214,7 @@ Final ImportarFichas(MarcoImportador& marco) {
         if (platform::Trim(lineas[i]).empty()) {
             continue;
         }
-        GrabarFicha(db, Ficha(lineas[i]));
+        GrabarFicha(marco, db, Ficha(lineas[i]));
     }
     return Final::Terminado;
 }

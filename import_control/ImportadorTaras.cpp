@@ -52,13 +52,9 @@ std::optional<Tara> LeerTara(const std::string& linea) {
     return tara;
 }
 
-void GrabarTara(dao::Database& db, const Tara& tara) {
+void GrabarTara(const MarcoImportador& marco, dao::Database& db, const Tara& tara) {
     dao::Recordset rs = db.OpenRecordset("select * from tipotara where tipo=?", {tara.tipo});
-    if (rs.IsEOF()) {
-        rs.AddNew();
-    } else {
-        rs.Edit();
-    }
+    marco.AnadirOEditar(rs);
     rs.Fields("tipo") = tara.tipo;
     rs.Fields("valor") = tara.valor;
     rs.Fields("tran_el") = " ";
@@ -73,7 +69,7 @@ Final ImportarTaras(MarcoImportador& marco) {
     std::string linea;
     while (entrada.ReadLine(linea)) {
         if (const std::optional<Tara> tara = LeerTara(linea)) {
-            GrabarTara(db, *tara);
+            GrabarTara(marco, db, *tara);
         }
     }
     return Final::Terminado;

@@ -221,7 +221,7 @@ bool ImportacionTramos::MarcarArticulo() {
     if (rsArt_.IsEOF()) {
         return false;
     }
-    rsArt_.Edit();
+    marco_.Editar(rsArt_);
     rsArt_.Fields("usatramos") = true;
     if (articulo.HayTipoVenta) {
         const bool porPeso = std::find(TiposPorPeso.begin(), TiposPorPeso.end(),
@@ -237,11 +237,8 @@ bool ImportacionTramos::MarcarArticulo() {
 void ImportacionTramos::GrabarTramo() {
     engine::RegistroArticulo& articulo = estado_.Articulo;
     rsTramos_ = db_.OpenRecordset("select * from tramos where codigo=?", {articulo.Codigo});
-    if (rsTramos_.IsEOF()) {
-        rsTramos_.AddNew();
+    if (marco_.AnadirOEditar(rsTramos_)) {
         rsTramos_.Fields("codigo") = articulo.Codigo;
-    } else {
-        rsTramos_.Edit();
     }
     if (articulo.Tramo1 == -1) {
         articulo.Tramo1 = 0;

@@ -88,10 +88,11 @@ void EscribirImagen(dao::Recordset& rs, const Vendedor& vendedor) {
 }
 
 // One non-blank line: the seller looked up by its id, then added or put into
-// edit (without waiting for a lock), written, given its picture and saved,
-// each a step of its own. Without a look-up nothing of the line is written.
-void ImportarVendedor(dao::Database& db, std::string_view linea, const MaquinaSeccion& maquinas,
-                      const EjecutarPaso& paso) {
+// edit (waiting for the host's lock as every side-file write does), written,
+// given its picture and saved, each a step of its own. Without a look-up
+// nothing of the line is written.
+void ImportarVendedor(const MarcoImportador& marco, dao::Database& db, std::string_view linea,
+                      const MaquinaSeccion& maquinas, const EjecutarPaso& paso) {
     const Vendedor vendedor = CortarVendedor(linea, paso);
     dao::Recordset rs;
     const bool buscado = paso("busqueda", [&] {
@@ -100,13 +101,7 @@ void ImportarVendedor(dao::Database& db, std::string_view linea, const MaquinaSe
     if (!buscado) {
         return;
     }
-    paso("edicion", [&] {
-        if (rs.IsEOF()) {
-            rs.AddNew();
-        } else {
-            rs.Edit();
-        }
-    });
+    paso("edicion", [&] { marco.AnadirOEditar(rs); });
     EscribirVendedor(rs, vendedor, maquinas, engine::Ahora(), paso);
     paso("imagen", [&] { EscribirImagen(rs, vendedor); });
     paso("grabacion", [&] { rs.Update(); });
@@ -133,7 +128,7 @@ Final Pasos(MarcoImportador& marco) {
         if (platform::Trim(lineas[i]).empty()) {
             continue;
         }
-        ImportarVendedor(db, lineas[i], *maquinas, paso);
+        ImportarVendedor(marco, db, lineas[i], *maquinas, paso);
     }
     return pasos.HuboFallos() ? Final::PasosFallidos : Final::Terminado;
 }

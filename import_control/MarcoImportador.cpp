@@ -3,10 +3,12 @@
 #include <exception>
 #include <string>
 
+#include "dbaccess/dao.h"
 #include "import_control/FormularioImportar.h"
 #include "import_engine/ImportacionEnCurso.h"
 #include "import_engine/VarPublics.h"
 #include "import_engine/fio.h"
+#include "import_engine/s_edicion.h"
 #include "platform/Paths.h"
 #include "platform/Sleep.h"
 #include "platform/Utf8.h"
@@ -78,10 +80,18 @@ void TerminarConError(const EleccionesImportador& elecciones) {
     }
 }
 
-// Frame step 8.
-void CaminoError(const EleccionesImportador& elecciones, const std::string& descripcion) {
-    if (elecciones.registrarError) {
-        engine::EscribirLog("Error:" + descripcion);
+// A write that gave up waiting for the host's lock.
+bool EsBloqueo(const std::exception& error) {
+    const auto* dao = dynamic_cast<const dao::Error*>(&error);
+    return dao != nullptr && dao->number() == dao::err::RowLocked;
+}
+
+// Frame step 8. The lock is logged by every importer, so that a run the host
+// kept out of its database says why it stopped.
+void CaminoError(const EleccionesImportador& elecciones, const std::exception* error) {
+    if (elecciones.registrarError || (error != nullptr && EsBloqueo(*error))) {
+        engine::EscribirLog("Error:" +
+                            (error != nullptr ? engine::DescribirError(*error) : "unknown error"));
     }
     TerminarConError(elecciones);
 }
@@ -199,6 +209,28 @@ bool MarcoImportador::CancelacionPedida() const {
     return elecciones_.pruebaCancelacion && engine::Estado().CancelacionSolicitada;
 }
 
+void MarcoImportador::Anadir(dao::Recordset& rs) const {
+    engine::AnadirRegistro(rs, engine::Estado().EsperaBloqueoLaterales);
+}
+
+void MarcoImportador::Editar(dao::Recordset& rs) const {
+    engine::EditarDirectamente(rs, engine::Estado().EsperaBloqueoLaterales);
+}
+
+bool MarcoImportador::AnadirOEditar(dao::Recordset& rs) const {
+    const bool nueva = rs.IsEOF();
+    if (nueva) {
+        Anadir(rs);
+    } else {
+        Editar(rs);
+    }
+    return nueva;
+}
+
+void MarcoImportador::EditarRegistro(dao::Recordset& rs) const {
+    engine::EditarRegistro(rs, engine::Estado().EsperaBloqueoLaterales);
+}
+
 void EjecutarImportador(ui::Form& ventana, const EleccionesImportador& elecciones,
                         const PasosImportador& pasos) {
     const engine::ImportacionEnCurso enCurso;
@@ -206,9 +238,9 @@ void EjecutarImportador(ui::Form& ventana, const EleccionesImportador& eleccione
     try {
         Ejecutar(ventana, elecciones, pasos);
     } catch (const std::exception& error) {
-        CaminoError(elecciones, engine::DescribirError(error));
+        CaminoError(elecciones, &error);
     } catch (...) {
-        CaminoError(elecciones, "unknown error");
+        CaminoError(elecciones, nullptr);
     }
 }
 

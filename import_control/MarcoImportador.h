@@ -21,8 +21,9 @@
 //      what Terminado enables, then gives 12 with the error path's message.
 //      Nothing else is enabled.
 //   5. Any error that escapes the steps (or the frame's own steps) takes the
-//      error path: the "Error:" log line when chosen ("Error:", the error's
-//      number, " --> ", its description), EstadoImportacion := 12, and with
+//      error path: the "Error:" log line ("Error:", the error's number,
+//      " --> ", its description) when chosen, and always for the host's lock
+//      that outlasted a write's wait, EstadoImportacion := 12, and with
 //      MuestraMensajes an OK-only message box without icon: `mensaje` with
 //      Idioma not 0, `mensajeSinIdioma` with Idioma 0. The controls stay
 //      disabled. The steps close what they opened on the way out (RAII), so
@@ -31,7 +32,8 @@
 //
 // So a run never ends with EstadoImportacion at 4: it ends with 0, 11, 12 or
 // 18. The steps use the frame (MarcoImportador) for what the choices decide
-// per line: the progress text, the yield and the cancel test.
+// per line (the progress text, the yield and the cancel test) and for their
+// writes of rows, which wait for the host's write lock.
 
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +44,10 @@
 #include <vector>
 
 #include "ui/Form.h"
+
+namespace dao {
+class Recordset;
+}
 
 namespace control {
 
@@ -120,6 +126,20 @@ class MarcoImportador {
     void Ceder();
     // True when the choices test the cancel flag and a cancel was requested.
     bool CancelacionPedida() const;
+
+    // The run's writes of a row. Each waits for the host database's write
+    // lock held elsewhere, trying again every 10 ms for up to
+    // EsperaBloqueoLaterales; a lock that outlasts the wait raises its 3260.
+    // A new row:
+    void Anadir(dao::Recordset& rs) const;
+    // The current row put into edit:
+    void Editar(dao::Recordset& rs) const;
+    // A new row when the row set holds none, else its current row put into
+    // edit; true for a new row:
+    bool AnadirOEditar(dao::Recordset& rs) const;
+    // The current row put into edit with the record edit's rule for other
+    // errors (engine::EditarRegistro):
+    void EditarRegistro(dao::Recordset& rs) const;
 
   private:
     ui::Form& ventana_;

@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 
 #include "import_engine/VarPublics.h"
 #include "platform/Conversion.h"
 #include "platform/FileError.h"
+#include "platform/Paths.h"
 #include "platform/Utf8.h"
 #include "resources/Textos.h"
 #include "ui/Dialogs.h"
@@ -140,24 +142,92 @@ constexpr PreguntaExtra kPreguntasExtra[] = {
 constexpr std::string_view kCodigosConExtra[] = {"TLT", "TXT", "TARIF."};
 
 constexpr int kIdNoSePuedeInsertar = 795;
+constexpr int kIdErrorDeFormato = 392;
 
-// A built-in message: Spanish, and the text of every other language.
+// A built-in text in each language of the window: Spanish (Idioma 0),
+// Portuguese (Idioma 2000) and English (any other Idioma). "{1}", "{2}" mark
+// where the values of a message go.
 struct Literal {
     const char* espanol;
-    const char* otros;
+    const char* ingles;
+    const char* portugues;
 };
 
+constexpr std::int16_t kIdiomaEspanol = 0;
+constexpr std::int16_t kIdiomaPortugues = 2000;
+
 constexpr Literal kNoNumericos = {"Inicio y Fin deben ser numéricos",
+                                  "Inicio y Fin deben ser numéricos",
                                   "Inicio y Fin deben ser numéricos"};
-constexpr Literal kValorNoValido = {"Valor no válido", "Error."};
+constexpr Literal kValorNoValido = {"Valor no válido", "Error.", "Error."};
 constexpr Literal kComillas = {"La descripción no puede contener comillas dobles (\")",
-                               "The description cannot hold a double quote (\")"};
-constexpr Literal kIlegible = {"No se puede leer el fichero de configuración ",
-                               "The layout file cannot be read: "};
-constexpr Literal kIlegibleNuevo = {"Se edita como un fichero nuevo y vacío.",
-                                    "It is edited as a new, empty layout."};
-constexpr Literal kNoGuardado = {"No se puede guardar el fichero de configuración ",
-                                 "The layout file cannot be saved: "};
+                               "The description cannot hold a double quote (\")",
+                               "A descrição não pode conter aspas (\")"};
+constexpr Literal kIlegible = {
+    "No se puede leer el fichero de configuración {1} ({2}). Se edita como un fichero nuevo y "
+    "vacío. Si lo cambia y lo acepta, el fichero actual se conserva como copia a su lado.",
+    "The layout file cannot be read: {1} ({2}). It is edited as a new, empty layout. If you "
+    "change and accept it, the current file is kept beside it as a copy.",
+    "Não é possível ler o ficheiro de configuração {1} ({2}). É editado como um ficheiro novo e "
+    "vazio. Se o alterar e aceitar, o ficheiro atual é conservado ao seu lado como cópia."};
+constexpr Literal kCopiaConservada = {
+    "El fichero de configuración que no se podía leer se conserva como {1}",
+    "The layout file that could not be read is kept as {1}",
+    "O ficheiro de configuração que não se podia ler é conservado como {1}"};
+constexpr Literal kSinCopia = {
+    "No se puede conservar la copia {1} del fichero que no se podía leer ({2}). No se ha "
+    "guardado nada.",
+    "The copy {1} of the file that could not be read cannot be kept ({2}). Nothing was saved.",
+    "Não é possível conservar a cópia {1} do ficheiro que não se podia ler ({2}). Nada foi "
+    "guardado."};
+constexpr Literal kNoGuardado = {"No se puede guardar el fichero de configuración {1} ({2})",
+                                 "The layout file cannot be saved: {1} ({2})",
+                                 "Não é possível guardar o ficheiro de configuração {1} ({2})"};
+
+// Why a file is no layout, as the window says it.
+struct MotivoFalta {
+    engine::FaltaFia falta;
+    Literal texto;
+};
+
+constexpr MotivoFalta kMotivosFalta[] = {
+    {engine::FaltaFia::SinIndicador,
+     {"el fichero no contiene ningún valor", "the file holds no value",
+      "o ficheiro não contém nenhum valor"}},
+    {engine::FaltaFia::GrupoIncompleto,
+     {"la última línea de campo tiene menos de cinco valores",
+      "the last field line has fewer than five values",
+      "a última linha de campo tem menos de cinco valores"}},
+    {engine::FaltaFia::NoNumerico,
+     {"campo {1} ({2}): una posición o el número extra no es un número válido",
+      "field {1} ({2}): a position or the extra number is not a valid number",
+      "campo {1} ({2}): uma posição ou o número extra não é um número válido"}},
+};
+
+// A failed file operation, by its error number, as the window says it.
+struct ErrorFichero {
+    int numero;
+    Literal texto;
+};
+
+constexpr ErrorFichero kErroresFichero[] = {
+    {platform::FileError::kFileNotFound,
+     {"no se encuentra el fichero", "file not found", "ficheiro não encontrado"}},
+    {platform::FileError::kDeviceIoError,
+     {"error de entrada/salida del dispositivo", "device I/O error",
+      "erro de entrada/saída do dispositivo"}},
+    {platform::FileError::kInputPastEnd,
+     {"lectura más allá del final del fichero", "input past end of file",
+      "leitura para além do fim do ficheiro"}},
+    {platform::FileError::kPermissionDenied,
+     {"permiso denegado", "permission denied", "permissão negada"}},
+    {platform::FileError::kPathFileAccessError,
+     {"error de acceso a la ruta o al fichero", "path or file access error",
+      "erro de acesso ao caminho ou ao ficheiro"}},
+    {platform::FileError::kPathNotFound,
+     {"no se encuentra la ruta", "path not found", "caminho não encontrado"}},
+};
+constexpr Literal kOtroErrorFichero = {"error {1}", "error {1}", "erro {1}"};
 
 std::int16_t Idioma() {
     return engine::Estado().Idioma;
@@ -168,7 +238,56 @@ std::string Texto(int id) {
 }
 
 std::string EnIdioma(const Literal& literal) {
-    return Idioma() == 0 ? literal.espanol : literal.otros;
+    switch (Idioma()) {
+        case kIdiomaEspanol:
+            return literal.espanol;
+        case kIdiomaPortugues:
+            return literal.portugues;
+        default:
+            return literal.ingles;
+    }
+}
+
+// The text with each "{1}", "{2}", ... replaced by that value, in one pass
+// (a value that holds such a mark is not looked into).
+std::string Rellenar(std::string_view plantilla, std::initializer_list<std::string> valores) {
+    std::string texto;
+    for (std::size_t i = 0; i < plantilla.size(); ++i) {
+        if (plantilla[i] == '{' && i + 2 < plantilla.size() && plantilla[i + 2] == '}') {
+            const auto indice = static_cast<std::size_t>(plantilla[i + 1] - '1');
+            if (indice < valores.size()) {
+                texto += *(valores.begin() + indice);
+                i += 2;
+                continue;
+            }
+        }
+        texto += plantilla[i];
+    }
+    return texto;
+}
+
+std::string EnIdioma(const Literal& literal, std::initializer_list<std::string> valores) {
+    return Rellenar(EnIdioma(literal), valores);
+}
+
+// Why the layout that was read is none, in the window's language.
+std::string MotivoEnIdioma(const engine::LecturaFia& lectura) {
+    for (const MotivoFalta& motivo : kMotivosFalta) {
+        if (motivo.falta == lectura.falta) {
+            return EnIdioma(motivo.texto, {std::to_string(lectura.campo), lectura.codigo});
+        }
+    }
+    return Texto(kIdErrorDeFormato);
+}
+
+// What went wrong with a file, in the window's language.
+std::string ErrorEnIdioma(const platform::FileError& error) {
+    for (const ErrorFichero& conocido : kErroresFichero) {
+        if (conocido.numero == error.number()) {
+            return EnIdioma(conocido.texto);
+        }
+    }
+    return EnIdioma(kOtroErrorFichero, {std::to_string(error.number())});
 }
 
 std::string DescripcionTipo(const TipoDiseno& tipo) {
@@ -325,11 +444,15 @@ void frmconfigurator::cmdeditar_Click() {
     }
 }
 
-// Reads the named layout into the list and the flag. A missing layout (or a
-// name that names no file in the folder) leaves a new, empty one; a file
+// Reads the named layout into the list and the flag, every field line of it,
+// those the editor would not let a person add included. A missing layout (or
+// a name that names no file in the folder) leaves a new, empty one; a file
 // that cannot be read as a layout is reported and leaves a new, empty one
-// too, so that nothing is taken from it half-read.
+// too, so that nothing is taken from it half-read, and the file is kept (see
+// cmdaceptar_Click).
 void frmconfigurator::AbrirDisposicion(const std::string& nombre) {
+    ilegible_.reset();
+    copia_.reset();
     if (nombre.find_first_of("\\/") != std::string::npos) {
         return;
     }
@@ -339,15 +462,17 @@ void frmconfigurator::AbrirDisposicion(const std::string& nombre) {
         return;
     }
     engine::LecturaFia lectura;
+    std::string motivo;
     try {
-        lectura = engine::LeerDisposicion(*ruta);
+        lectura = engine::LeerDisposicionParaEditar(*ruta);
     } catch (const platform::FileError& error) {
         lectura.resultado = engine::ResultadoFia::Erronea;
-        lectura.motivo = error.what();
+        motivo = ErrorEnIdioma(error);
     }
     if (lectura.resultado == engine::ResultadoFia::Erronea) {
-        Mensaje(EnIdioma(kIlegible) + ruta->string() + " (" + lectura.motivo + "). " +
-                EnIdioma(kIlegibleNuevo));
+        ilegible_ = *ruta;
+        Mensaje(EnIdioma(kIlegible,
+                         {ruta->string(), motivo.empty() ? MotivoEnIdioma(lectura) : motivo}));
         return;
     }
     if (lectura.disposicion.AmbosSistemas) {
@@ -433,16 +558,40 @@ void frmconfigurator::Lista_ItemClick() {
     ventana_->SetEnabled(kCmdBorrar, true);
 }
 
+// A file that could not be read as a layout is left as it is while the
+// window still shows the new, empty layout it opened as; once the user has
+// changed that, the file is first kept as a copy beside it, then replaced.
 void frmconfigurator::cmdaceptar_Click() {
     const std::string& nombre = ventana_->Control(kTxtFichero).text;
     const engine::DisposicionFia disposicion{ventana_->Control(kChkBalenv).checked, camposFia_};
+    if (ilegible_ && disposicion == engine::DisposicionFia{}) {
+        ventana_->Hide();
+        return;
+    }
+    try {
+        ConservarIlegible();
+    } catch (const platform::FileError& error) {
+        Mensaje(EnIdioma(kSinCopia, {error.path().string(), ErrorEnIdioma(error)}));
+        return;
+    }
     try {
         engine::GuardarDisposicion(engine::Estado().PathJWR, nombre, disposicion);
     } catch (const platform::FileError& error) {
-        Mensaje(EnIdioma(kNoGuardado) + error.path().string() + " (" + error.what() + ")");
+        Mensaje(EnIdioma(kNoGuardado, {error.path().string(), ErrorEnIdioma(error)}));
         return;
     }
+    if (copia_) {
+        Mensaje(EnIdioma(kCopiaConservada, {copia_->string()}));
+    }
     ventana_->Hide();
+}
+
+// Copies the file that could not be read beside it, once; nothing when it
+// has gone meanwhile.
+void frmconfigurator::ConservarIlegible() {
+    if (ilegible_ && !copia_ && platform::FileExists(*ilegible_)) {
+        copia_ = engine::ConservarCopia(*ilegible_);
+    }
 }
 
 void frmconfigurator::cmdcancelar_Click() {

@@ -8,7 +8,9 @@
 // The control's `configurar` shows it through MostrarConfigurador, which
 // returns when the window closes; the result is the layout file on disk.
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,7 +88,10 @@ class frmconfigurator {
     void cmdborrar_Click();
     void Lista_ItemClick();
     // Accept: saves the layout and closes; a layout that cannot be saved is
-    // reported and the window stays open.
+    // reported and the window stays open. A file that could not be read as a
+    // layout is not replaced while the window shows the new, empty layout it
+    // opened as; once that is changed, the file is kept as a copy beside it
+    // (engine::ConservarCopia) before it is replaced, or nothing is saved.
     void cmdaceptar_Click();
     // Cancel: closes without writing anything.
     void cmdcancelar_Click();
@@ -98,10 +103,15 @@ class frmconfigurator {
     void AbrirDisposicion(const std::string& nombre);
     void ReconstruirLista();
     void Mensaje(const std::string& texto) const;
+    void ConservarIlegible();
 
     std::unique_ptr<ui::Form> ventana_;
     std::vector<TipoCampo> tiposCampo_;
     std::vector<engine::CampoFia> camposFia_;
+    // The file opened that could not be read as a layout, and its copy once
+    // one was kept.
+    std::optional<std::filesystem::path> ilegible_;
+    std::optional<std::filesystem::path> copia_;
 };
 
 // What the control's `configurar` does with the editor: a new window, loaded

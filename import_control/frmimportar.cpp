@@ -162,11 +162,9 @@ void frmimportar::ConectarAcciones() {
             }
         });
     }
-    // The close box is Cancel: a window closed before anything was imported
-    // must not leave the status at 4, which a host polls until it changes.
     ventana_->On(ui::UserAction::Close, "", [debil] {
         if (const std::shared_ptr<frmimportar> ventana = debil.lock()) {
-            ventana->cmdcancelar_Click();
+            ventana->CerrarVentana();
         }
     });
     ConectarImportadores();
@@ -260,6 +258,18 @@ void frmimportar::cmdcancelar_Click() {
                                                : "Importación interrumpida por Usuario");
     }
     DescargarEsta();
+}
+
+// The close box is Cancel while the status is 4 (the window waits, or an
+// import runs): a host polls the status until it changes. Once an import has
+// set its end status, closing only unloads the window and leaves that status
+// for the host to read.
+void frmimportar::CerrarVentana() {
+    if (engine::Estado().EstadoImportacion == engine::EstadoEnCurso) {
+        cmdcancelar_Click();
+    } else {
+        DescargarEsta();
+    }
 }
 
 // --- The engine's output surface ------------------------------------------

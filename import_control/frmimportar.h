@@ -108,6 +108,8 @@ class frmimportar final : public engine::VentanaImportacion,
     void HabilitarTimer1();
     void DeshabilitarTimer1();
     void DescargarEsta();
+    // The close box: Cancel while the status is 4, else the window unloaded.
+    void CerrarVentana();
 
     // The dispatcher's steps.
     void Despachar();

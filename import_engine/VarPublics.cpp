@@ -3,16 +3,20 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "ui/WindowLanguage.h"
 
 namespace engine {
 
 namespace {
 
+constexpr std::int16_t IdiomaEspanol = 0;
 constexpr std::int16_t IdiomaIngles = 1000;
-constexpr std::int16_t IdiomaMaximo = 2000;
+constexpr std::int16_t IdiomaPortugues = 2000;
+constexpr std::int16_t IdiomaMaximo = IdiomaPortugues;
 constexpr double FactorEuroInicial = 166.386;
 
 enum class Requiere { Alguno, Todos };     // of the probe's files
@@ -66,6 +70,23 @@ void AplicarValoresIniciales(VarPublics& e) {
     e.MostrarFormulario = true;
 }
 
+// The language of the windows' own texts (the buttons of a box) for each
+// language base the control's texts are read with.
+constexpr std::array<std::pair<std::int16_t, ui::Language>, 3> LenguasDeVentanas{{
+    {IdiomaEspanol, ui::Language::Spanish},
+    {IdiomaIngles, ui::Language::English},
+    {IdiomaPortugues, ui::Language::Portuguese},
+}};
+
+// The thread's windows follow the language base; any other base reads no
+// block of the string table whole, and keeps the toolkit's own English.
+void SeguirEnVentanas(std::int16_t idioma) {
+    const auto hallada = std::find_if(LenguasDeVentanas.begin(), LenguasDeVentanas.end(),
+                                      [idioma](const auto& par) { return par.first == idioma; });
+    ui::SetWindowLanguage(hallada != LenguasDeVentanas.end() ? hallada->second
+                                                             : ui::Language::English);
+}
+
 }  // namespace
 
 VarPublics::VarPublics() : Reloj(&platform::SystemClock()) {}
@@ -81,6 +102,7 @@ void FijarIdioma(VarPublics& estado, std::int16_t lengua) {
 
 void FijarIdioma(std::int16_t lengua) {
     FijarIdioma(Estado(), lengua);
+    SeguirEnVentanas(Estado().Idioma);
 }
 
 void ProbarFicherosLaterales(VarPublics& estado, const std::filesystem::path& carpetaAplicacion) {
@@ -100,6 +122,7 @@ void InicializarEstadoControl(VarPublics& estado, const std::filesystem::path& c
 
 void InicializarEstadoControl() {
     InicializarEstadoControl(Estado(), platform::ApplicationFolder());
+    SeguirEnVentanas(Estado().Idioma);
 }
 
 }  // namespace engine

@@ -8,11 +8,12 @@
 // only ever used from its own thread.
 //
 // When a thread first touches the state every variable is empty, False or 0
-// (so EstadoImportacion reads 0 until a control is created). The control's
-// creation then runs InicializarEstadoControl, which sets the defaults and the
-// side-file flags anew; variables without a default keep what an earlier
-// instance left.
+// (so EstadoImportacion reads 0 until a control is created), except the clock
+// and the side-file importers' wait for a lock. The control's creation then
+// runs InicializarEstadoControl, which sets the defaults and the side-file
+// flags anew; variables without a default keep what an earlier instance left.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -42,6 +43,11 @@ inline constexpr std::int16_t EstadoSinDiseno = 10;           // layout file mis
 inline constexpr std::int16_t EstadoSinFichero = 11;          // input file missing
 inline constexpr std::int16_t EstadoErrorEjecucion = 12;      // a side-file importer's error
 inline constexpr std::int16_t EstadoDatosIncorrectos = 18;    // bad layout or data
+
+// How long a write of a side-file importer waits for the host database's
+// write lock held elsewhere before its run ends on the lock's error: well
+// above the few seconds a host takes to save its own rows.
+inline constexpr std::chrono::milliseconds EsperaBloqueoLateralesPorDefecto{30'000};
 
 class VentanaImportacion;
 
@@ -85,6 +91,8 @@ struct VarPublics {
     bool ModoBackground = false;
     std::string TextoProgreso;
     bool HayKolvarin = false;
+    // The side-file importers' wait for a lock held elsewhere (tests shorten it).
+    std::chrono::milliseconds EsperaBloqueoLaterales = EsperaBloqueoLateralesPorDefecto;
 
     // Imports running on this thread (they nest when a host call made inside
     // one starts another), and the work put off until none runs
@@ -148,7 +156,8 @@ VarPublics& Estado();
 // application folder, activarX7COD := 0.
 void InicializarEstadoControl(VarPublics& estado, const std::filesystem::path& carpetaAplicacion);
 
-// The same on this thread's state and the application folder.
+// The same on this thread's state and the application folder; the thread's
+// windows then show the toolkit's own texts in the language of Idioma.
 void InicializarEstadoControl();
 
 // The nine side-file probes, in order, against the given folder.
@@ -156,6 +165,9 @@ void ProbarFicherosLaterales(VarPublics& estado, const std::filesystem::path& ca
 
 // The Idioma property: a value above 2000 is stored as 1000.
 void FijarIdioma(VarPublics& estado, std::int16_t lengua);
+// The same on this thread's state; the thread's windows then show the
+// toolkit's own texts (the buttons of a box) in that language: Spanish for 0,
+// English for 1000, Portuguese for 2000, English for any other value.
 void FijarIdioma(std::int16_t lengua);
 
 }  // namespace engine

@@ -17,6 +17,7 @@ namespace {
 constexpr std::string_view CarpetaDisposiciones = "\\etc\\";
 constexpr std::string_view ExtensionDisposicion = ".fia";
 constexpr std::string_view ExtensionGuardada = ".FIA";
+constexpr std::string_view SufijoCopia = ".copia";
 
 std::string Entrecomillado(std::string_view texto) {
     std::string salida;
@@ -65,17 +66,28 @@ Entero Numero(const std::string& valor, Entero (*convertir)(std::string_view)) {
     return platform::Trim(valor).empty() ? Entero{0} : convertir(valor);
 }
 
-LecturaFia Erronea(std::string motivo) {
+LecturaFia Erronea(FaltaFia falta, std::string motivo) {
     LecturaFia lectura;
     lectura.resultado = ResultadoFia::Erronea;
+    lectura.falta = falta;
     lectura.motivo = std::move(motivo);
     return lectura;
 }
 
+LecturaFia CampoErroneo(FaltaFia falta, std::size_t numero, const CampoFia& campo,
+                        std::string detalle) {
+    LecturaFia lectura = Erronea(falta, "field " + std::to_string(numero) + " (" + campo.Codigo +
+                                            "): " + std::move(detalle));
+    lectura.campo = numero;
+    lectura.codigo = campo.Codigo;
+    return lectura;
+}
+
 // The field of the group of five values that starts at `primero`, or the
-// reason why it is not one.
-std::optional<std::string> LeerCampo(const std::vector<std::string>& valores, std::size_t primero,
-                                     CampoFia& campo) {
+// reading that says why it is not one. Only `cortables` asks that the field
+// can be cut from a line.
+std::optional<LecturaFia> LeerCampo(const std::vector<std::string>& valores, std::size_t primero,
+                                    bool cortables, CampoFia& campo) {
     const std::size_t numero = (primero - 1) / ValoresPorCampo + 1;
     campo.Codigo = valores[primero];
     campo.Descripcion = valores[primero + 1];
@@ -84,15 +96,41 @@ std::optional<std::string> LeerCampo(const std::vector<std::string>& valores, st
         campo.Fin = Numero(valores[primero + 3], platform::CLng);
         campo.Extra = Numero(valores[primero + 4], platform::CInt);
     } catch (const platform::ConversionError& error) {
-        return "field " + std::to_string(numero) + " (" + campo.Codigo +
-               "): a position or the extra number is not a number of its type (" + error.what() +
-               ")";
+        return CampoErroneo(FaltaFia::NoNumerico, numero, campo,
+                            std::string("a position or the extra number is not a number of its "
+                                        "type (") +
+                                error.what() + ")");
     }
-    if (!CampoCortable(campo.Inicio, campo.Fin)) {
-        return "field " + std::to_string(numero) + " (" + campo.Codigo + "): from " +
-               std::to_string(campo.Inicio) + " to " + std::to_string(campo.Fin) + " cannot be cut";
+    if (cortables && !CampoCortable(campo.Inicio, campo.Fin)) {
+        return CampoErroneo(FaltaFia::NoCortable, numero, campo,
+                            "from " + std::to_string(campo.Inicio) + " to " +
+                                std::to_string(campo.Fin) + " cannot be cut");
     }
     return std::nullopt;
+}
+
+LecturaFia Leer(const std::filesystem::path& ruta, bool cortables) {
+    if (!platform::FileExists(ruta)) {
+        return {};
+    }
+    const std::vector<std::string> valores = ValoresConDatos(ruta);
+    if (valores.empty()) {
+        return Erronea(FaltaFia::SinIndicador, "the file holds no flag");
+    }
+    if ((valores.size() - 1) % ValoresPorCampo != 0) {
+        return Erronea(FaltaFia::GrupoIncompleto, "the last field line has fewer than five values");
+    }
+    LecturaFia lectura;
+    lectura.resultado = ResultadoFia::Leida;
+    lectura.disposicion.AmbosSistemas = valores.front() == "1";
+    for (std::size_t primero = 1; primero < valores.size(); primero += ValoresPorCampo) {
+        CampoFia campo;
+        if (auto erronea = LeerCampo(valores, primero, cortables, campo)) {
+            return std::move(*erronea);
+        }
+        lectura.disposicion.Campos.push_back(std::move(campo));
+    }
+    return lectura;
 }
 
 // The error of a file operation that failed with `ec`, as a FileError.
@@ -120,6 +158,15 @@ std::vector<std::filesystem::path> VariantesDelNombre(const std::filesystem::pat
     return variantes;
 }
 
+// The name of the `numero`th copy of a file: "x.fia.copia", "x.fia.copia2", ...
+std::filesystem::path NombreDeCopia(const std::filesystem::path& fichero, int numero) {
+    std::string nombre = fichero.filename().string() + std::string(SufijoCopia);
+    if (numero > 1) {
+        nombre += std::to_string(numero);
+    }
+    return fichero.parent_path() / nombre;
+}
+
 }  // namespace
 
 std::filesystem::path RutaDisposicion(std::string_view carpeta, std::string_view fichero) {
@@ -139,27 +186,11 @@ std::optional<std::filesystem::path> LocalizarDisposicion(std::string_view carpe
 }
 
 LecturaFia LeerDisposicion(const std::filesystem::path& ruta) {
-    if (!platform::FileExists(ruta)) {
-        return {};
-    }
-    const std::vector<std::string> valores = ValoresConDatos(ruta);
-    if (valores.empty()) {
-        return Erronea("the file holds no flag");
-    }
-    if ((valores.size() - 1) % ValoresPorCampo != 0) {
-        return Erronea("the last field line has fewer than five values");
-    }
-    LecturaFia lectura;
-    lectura.resultado = ResultadoFia::Leida;
-    lectura.disposicion.AmbosSistemas = valores.front() == "1";
-    for (std::size_t primero = 1; primero < valores.size(); primero += ValoresPorCampo) {
-        CampoFia campo;
-        if (auto motivo = LeerCampo(valores, primero, campo)) {
-            return Erronea(std::move(*motivo));
-        }
-        lectura.disposicion.Campos.push_back(std::move(campo));
-    }
-    return lectura;
+    return Leer(ruta, true);
+}
+
+LecturaFia LeerDisposicionParaEditar(const std::filesystem::path& ruta) {
+    return Leer(ruta, false);
 }
 
 void EscribirDisposicion(const std::filesystem::path& ruta, const DisposicionFia& disposicion) {
@@ -202,6 +233,30 @@ void GuardarDisposicion(std::string_view carpeta, std::string_view nombre,
         if (!fs::remove(variante, ec) && ec) {
             throw ErrorDeFichero(ec, variante);
         }
+    }
+}
+
+std::filesystem::path ConservarCopia(const std::filesystem::path& fichero) {
+    namespace fs = std::filesystem;
+    const auto origen = platform::FindNoCase(fichero);
+    if (!origen) {
+        throw platform::FileError(platform::FileError::kFileNotFound, fichero);
+    }
+    for (int numero = 1;; ++numero) {
+        const fs::path copia = NombreDeCopia(*origen, numero);
+        if (platform::FindNoCase(copia)) {
+            continue;
+        }
+        std::error_code ec;
+        fs::copy_file(*origen, copia, fs::copy_options::none, ec);
+        if (ec == std::errc::file_exists) {
+            continue;  // made by someone else meanwhile
+        }
+        if (ec) {
+            throw ErrorDeFichero(ec, copia);
+        }
+        platform::FlushToDisk(copia);
+        return copia;
     }
 }
 

@@ -48,22 +48,49 @@ std::optional<std::filesystem::path> LocalizarDisposicion(std::string_view carpe
 enum class ResultadoFia {
     Leida,     // the layout is in `disposicion`
     NoExiste,  // no file of that name
-    Erronea,   // the file cannot be a layout: `motivo` says why
+    Erronea,   // the file cannot be a layout: `falta` says why
+};
+
+// Why a file cannot be a layout.
+enum class FaltaFia {
+    Ninguna,
+    SinIndicador,     // the file holds no value, not even the flag
+    GrupoIncompleto,  // the last field line has fewer than five values
+    NoNumerico,       // a position or the extra number is not a number of its type
+    NoCortable,       // a field that cannot be cut (start below 1, or end below start - 1)
 };
 
 struct LecturaFia {
     ResultadoFia resultado = ResultadoFia::NoExiste;
     DisposicionFia disposicion;
+    FaltaFia falta = FaltaFia::Ninguna;
+    // The field line at fault (1 the first) and its code, for NoNumerico and
+    // NoCortable.
+    std::size_t campo = 0;
+    std::string codigo;
+    // The reason in English, for the process log.
     std::string motivo;
 };
 
-// Reads a layout (the file found letter case aside). The flag is true only
-// when its value is the text "1". Blank lines at the end are skipped. A last
-// group of fewer than five values, a position or extra number that is not a
-// number of its type, and a field that cannot be cut (start below 1, or end
-// below start - 1) make the layout bad. Only an error reading a file that
-// exists is thrown (platform::FileError).
+// Reads a layout for cutting lines (the file found letter case aside). The
+// flag is true only when its value is the text "1". Blank lines at the end
+// are skipped. A last group of fewer than five values, a position or extra
+// number that is not a number of its type, and a field that cannot be cut
+// (start below 1, or end below start - 1) make the layout bad. Only an error
+// reading a file that exists is thrown (platform::FileError).
 LecturaFia LeerDisposicion(const std::filesystem::path& ruta);
+
+// Reads a layout for the layout editor: as LeerDisposicion, except that every
+// group of five values is a field whatever its positions, so that a person
+// sees all the file holds and can delete or mend a field that cannot be cut.
+LecturaFia LeerDisposicionParaEditar(const std::filesystem::path& ruta);
+
+// Copies a file beside itself, under its own name followed by ".copia"
+// (".copia2", ".copia3", ... while a name is taken, letter case aside), a
+// name that no reader or list of layouts takes for one. Never replaces a
+// file; the copy is on the disk when it returns. Returns the copy's path;
+// throws platform::FileError when the file cannot be copied.
+std::filesystem::path ConservarCopia(const std::filesystem::path& fichero);
 
 // Writes the layout, replacing any file of that name (letter case aside).
 // Throws platform::FileError when the file cannot be written.

@@ -1,5 +1,6 @@
 #include "import_engine/s_edicion.h"
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
 
@@ -23,24 +24,34 @@ Intento ClasificarError(int numero, int& erroresCriticos) {
     return erroresCriticos >= IntentosErrorCritico ? Intento::Abandonar : Intento::Reintentar;
 }
 
-Intento Intentar(const std::function<void()>& operacion, int& erroresCriticos) {
+// A lock that outlasted the bound of the wait passes to the caller.
+Intento Intentar(const std::function<void()>& operacion, LimiteEspera limite,
+                 int& erroresCriticos) {
     try {
-        EsperarBloqueo(operacion);
+        EsperarBloqueo(operacion, limite);
         return Intento::Hecho;
     } catch (const dao::Error& e) {
+        if (e.number() == dao::err::RowLocked) {
+            throw;
+        }
         return ClasificarError(e.number(), erroresCriticos);
     }
 }
 
+bool Vencido(std::chrono::steady_clock::time_point inicio, LimiteEspera limite) {
+    return limite && std::chrono::steady_clock::now() - inicio >= *limite;
+}
+
 }  // namespace
 
-void EsperarBloqueo(const std::function<void()>& escritura) {
+void EsperarBloqueo(const std::function<void()>& escritura, LimiteEspera limite) {
+    const auto inicio = std::chrono::steady_clock::now();
     for (;;) {
         try {
             escritura();
             return;
         } catch (const dao::Error& e) {
-            if (e.number() != dao::err::RowLocked) {
+            if (e.number() != dao::err::RowLocked || Vencido(inicio, limite)) {
                 throw;
             }
         }
@@ -48,10 +59,10 @@ void EsperarBloqueo(const std::function<void()>& escritura) {
     }
 }
 
-bool ReintentarOperacion(const std::function<void()>& operacion) {
+bool ReintentarOperacion(const std::function<void()>& operacion, LimiteEspera limite) {
     int erroresCriticos = 0;
     for (;;) {
-        switch (Intentar(operacion, erroresCriticos)) {
+        switch (Intentar(operacion, limite, erroresCriticos)) {
             case Intento::Hecho:
                 return true;
             case Intento::Abandonar:
@@ -74,20 +85,20 @@ bool ModificarRegistro(dao::Recordset& rs, std::int32_t modo) {
     }
 }
 
-void EditarRegistro(dao::Recordset& rs) {
-    ModificarRegistro(rs, ModoEditar);
+void EditarRegistro(dao::Recordset& rs, LimiteEspera limite) {
+    ReintentarOperacion([&rs] { rs.Edit(); }, limite);
 }
 
-void AnadirRegistro(dao::Recordset& rs) {
-    EsperarBloqueo([&rs] { rs.AddNew(); });
+void AnadirRegistro(dao::Recordset& rs, LimiteEspera limite) {
+    EsperarBloqueo([&rs] { rs.AddNew(); }, limite);
 }
 
 void BorrarRegistro(dao::Recordset& rs) {
     EsperarBloqueo([&rs] { rs.Delete(); });
 }
 
-void EditarDirectamente(dao::Recordset& rs) {
-    EsperarBloqueo([&rs] { rs.Edit(); });
+void EditarDirectamente(dao::Recordset& rs, LimiteEspera limite) {
+    EsperarBloqueo([&rs] { rs.Edit(); }, limite);
 }
 
 TransaccionDeLinea::TransaccionDeLinea(dao::Database& db) : db_(db) {

@@ -3,8 +3,10 @@
 // Putting a recordset row into edit mode (or deleting it) while other users
 // of the host database may hold locks on it.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "dbaccess/dao.h"
 
@@ -19,6 +21,12 @@ inline constexpr std::int32_t ModoBorrar = 1;
 inline constexpr int IntentosErrorCritico = 5;
 inline constexpr int EsperaReintentoMs = 10;
 
+// How long a write waits for the lock another user or program holds: for as
+// long as the lock lasts (SinLimite, the item import), or until the bound has
+// passed since its first try, when the lock's error 3260 passes to the caller.
+using LimiteEspera = std::optional<std::chrono::milliseconds>;
+inline constexpr LimiteEspera SinLimite = std::nullopt;
+
 // Puts the current row of rs into edit mode (ModoEditar) or deletes it
 // (ModoBorrar). A row locked by another user or program is waited out, one
 // try every 10 ms, however long the lock lasts. Returns false at once when
@@ -28,24 +36,27 @@ inline constexpr int EsperaReintentoMs = 10;
 bool ModificarRegistro(dao::Recordset& rs, std::int32_t modo);
 
 // ModificarRegistro in edit mode, result dropped: when it gave up, the
-// caller's first column write fails with the database's error.
-void EditarRegistro(dao::Recordset& rs);
+// caller's first column write fails with the database's error. With a bound,
+// a lock that outlasts it raises its 3260 instead, the row not in edit.
+void EditarRegistro(dao::Recordset& rs, LimiteEspera limite = SinLimite);
 
-// The retry rule of ModificarRegistro applied to any operation on a row.
-bool ReintentarOperacion(const std::function<void()>& operacion);
+// The retry rule of ModificarRegistro applied to any operation on a row; with
+// a bound, a lock that outlasts it raises its 3260.
+bool ReintentarOperacion(const std::function<void()>& operacion, LimiteEspera limite = SinLimite);
 
-// Runs a write, trying it again every 10 ms for as long as another user or
-// program holds the lock (3260), however long that lasts; any other error
-// passes to the caller. The database's write lock covers the whole file, so
-// a host saving anything would otherwise cost the import its line.
-void EsperarBloqueo(const std::function<void()>& escritura);
+// Runs a write, trying it again every 10 ms while another user or program
+// holds the lock (3260): however long that lasts, or up to `limite`, then the
+// 3260 passes to the caller; any other error passes to the caller at once.
+// The database's write lock covers the whole file, so a host saving anything
+// would otherwise cost the import its line.
+void EsperarBloqueo(const std::function<void()>& escritura, LimiteEspera limite = SinLimite);
 
-// The engine's own writes through EsperarBloqueo: a new row, a row deleted
-// by the bulk delete, a row put into edit directly (errors other than the
-// lock are the caller's, unlike EditarRegistro).
-void AnadirRegistro(dao::Recordset& rs);
+// Writes through EsperarBloqueo: a new row, a row deleted by the bulk delete,
+// a row put into edit directly (errors other than the lock are the caller's,
+// unlike EditarRegistro).
+void AnadirRegistro(dao::Recordset& rs, LimiteEspera limite = SinLimite);
 void BorrarRegistro(dao::Recordset& rs);
-void EditarDirectamente(dao::Recordset& rs);
+void EditarDirectamente(dao::Recordset& rs, LimiteEspera limite = SinLimite);
 
 // The reads and writes of one item line as one transaction of the database:
 // one look at what others changed and one commit for the whole line instead

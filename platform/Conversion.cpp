@@ -160,11 +160,16 @@ bool IsNumeric(std::string_view text) {
     return value && !std::isinf(*value);
 }
 
-double Val(std::string_view text) {
+namespace {
+
+// The leading-number reading of `text` without the characters `skipped`
+// picks.
+template <typename Skipped>
+double leadingNumber(std::string_view text, Skipped skipped) {
     std::string compact;
     compact.reserve(text.size());
     for (const char c : text) {
-        if (!isBlank(c) && c != '\n' && c != '\r') {
+        if (!skipped(c)) {
             compact.push_back(c);
         }
     }
@@ -177,6 +182,16 @@ double Val(std::string_view text) {
         throw ConversionError(ConversionError::kOverflow);
     }
     return value;
+}
+
+}  // namespace
+
+double Val(std::string_view text) {
+    return leadingNumber(text, [](char c) { return isBlank(c) || c == '\n' || c == '\r'; });
+}
+
+double ValSkippingSpaces(std::string_view text) {
+    return leadingNumber(text, [](char c) { return c == ' '; });
 }
 
 std::int32_t RoundLng(double value) {

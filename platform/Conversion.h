@@ -47,6 +47,9 @@ bool IsNumeric(std::string_view text);
 // range of a double is an overflow, as every conversion's is: no reading
 // gives an infinity.
 double Val(std::string_view text);
+// The same reading with only spaces skipped: a tab or a line feed ends the
+// number as any other character does ("1 2" reads 12, "1\t2" reads 1).
+double ValSkippingSpaces(std::string_view text);
 
 // Rounding to the nearest whole number, halves to the even neighbour (2.5
 // gives 2, 3.5 gives 4); out of range (or not a number) is an overflow.

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -63,6 +64,35 @@ int errorNumberOf(const std::error_code& ec, int whenMissing) {
 fs::path fromEnvironment(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? fs::path(value) : fs::path();
+}
+
+fs::path programFile() {
+    std::error_code ec;
+    return fs::read_symlink("/proc/self/exe", ec);
+}
+
+// The loaded file that holds kLocationMarker. A shared library is named by
+// the path the loader opened it by, which is relative when it was loaded by a
+// relative path (dlopen("lib/x.so"), a relative LD_LIBRARY_PATH entry): it is
+// taken against the working folder of now, which is the loader's only while
+// the library is being loaded. The main program has no loader name.
+fs::path locateCodeFile() {
+    Dl_info info{};
+    link_map* map = nullptr;
+    if (::dladdr1(&kLocationMarker, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) != 0 &&
+        map != nullptr && map->l_name != nullptr && *map->l_name != '\0') {
+        std::error_code ec;
+        const fs::path file = fs::absolute(map->l_name, ec);
+        if (!ec) {
+            return file.lexically_normal();
+        }
+    }
+    return programFile();
+}
+
+// Runs as the file is loaded, before its host can change the working folder.
+[[gnu::constructor]] void takeCodeFileAtLoad() {
+    CodeFile();
 }
 
 }  // namespace
@@ -194,25 +224,19 @@ fs::path ApplicationFolder() {
     if (fs::path configured = fromEnvironment("QUILLORA_APP_DIR"); !configured.empty()) {
         return configured;
     }
-    Dl_info info{};
-    if (::dladdr(&kLocationMarker, &info) != 0 && info.dli_fname != nullptr) {
-        const fs::path file(info.dli_fname);
-        // The main program may be reported by the name it was started with;
-        // only an absolute name is trusted, else the program file is used.
-        if (file.is_absolute()) {
-            return file.lexically_normal().parent_path();
-        }
-    }
-    std::error_code ec;
-    return fs::read_symlink("/proc/self/exe", ec).parent_path();
+    return CodeFile().parent_path();
+}
+
+const fs::path& CodeFile() {
+    static const fs::path file = locateCodeFile();
+    return file;
 }
 
 fs::path ProgramFolder() {
     if (fs::path configured = fromEnvironment("TREZZOVESK_DIR"); !configured.empty()) {
         return configured;
     }
-    std::error_code ec;
-    return fs::read_symlink("/proc/self/exe", ec).parent_path();
+    return programFile().parent_path();
 }
 
 }  // namespace platform

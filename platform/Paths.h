@@ -42,8 +42,12 @@ void DeleteFile(const std::filesystem::path& path);
 void FlushToDisk(const std::filesystem::path& path);
 
 // The application folder: QUILLORA_APP_DIR when set and not empty, else the
-// folder of the shared library (or program) that holds this code.
+// folder of CodeFile().
 std::filesystem::path ApplicationFolder();
+
+// The shared library (or program) that holds this code, as an absolute path
+// taken when it was loaded, whatever working folder its host has since.
+const std::filesystem::path& CodeFile();
 
 // The folder of the running program: TREZZOVESK_DIR when set and not empty,
 // else the folder of the program file.

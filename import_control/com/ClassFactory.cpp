@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <new>
+#include <string>
 
 #include "import_control/Quillora.h"
 #include "import_control/com/ControlObject.h"
@@ -42,7 +43,7 @@ HRESULT CreateInstance(IClassFactory* /*self*/, IUnknown* pUnkOuter, REFIID riid
     ObjetoControl* objeto = nullptr;
     try {
         // With a display the control's windows and messages are windows.
-        ui::qt::InstallIfDisplay("Quillora");
+        ui::qt::InstallIfDisplay(std::string(control::kNombrePrograma));
         objeto = new ObjetoControl();
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;

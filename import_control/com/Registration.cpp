@@ -2,9 +2,8 @@
 // interfaces and its type library written into the registration record from
 // the type library's table, with this library's full path, or removed again.
 
-#include <dlfcn.h>
-
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,20 +11,19 @@
 #include "import_control/Quillora.h"
 #include "import_control/com/RegistrationRecord.h"
 #include "import_control/com/TypeLibrary.h"
+#include "platform/Paths.h"
 
 namespace quillora {
 namespace {
 namespace fs = std::filesystem;
 
-// Any object of this library: its address tells which file holds it.
-const char kMarca = 0;
-
+// This library's full path, as it was loaded.
 fs::path RutaBiblioteca() {
-    Dl_info info{};
-    if (::dladdr(&kMarca, &info) == 0 || info.dli_fname == nullptr || *info.dli_fname == '\0') {
+    const fs::path& biblioteca = platform::CodeFile();
+    if (biblioteca.empty()) {
         throw std::runtime_error("the library's own file is unknown");
     }
-    return fs::absolute(info.dli_fname).lexically_normal();
+    return biblioteca;
 }
 
 std::string VersionTipos() {

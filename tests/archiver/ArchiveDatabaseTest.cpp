@@ -91,15 +91,17 @@ TEST_F(ArchiveDatabaseTest, TextFieldsTakeTheirSizesAndEmptyTextRule) {
     }
 }
 
-TEST_F(ArchiveDatabaseTest, FailingRowEndsTheGroupAndKeepsTheRowsBeforeIt) {
+// A row with a value the archive's column cannot take is left out, whether
+// the group was being copied at once or row by row; the rows after it go in.
+TEST_F(ArchiveDatabaseTest, RefusedRowsAreLeftOutAndTheRowsAfterThemCopied) {
     MakeNarrowArchive("202002");
-    for (const char* dpt : {"1", "2", "123", "4"}) {
+    for (const char* dpt : {"1", "2", "123", "4", "567", "6"}) {
         Insert("tickets", {{"NUME", std::string("L") + dpt}, {"DPT", dpt}});
     }
     EXPECT_EQ(Copy("202001", "tickets", 1, 1), 0);
     EXPECT_EQ(Column(Archive("202001"), "tickets", "NUME"), Names{"L2"});
-    EXPECT_EQ(Copy("202002", "tickets", 0, 3), 1);
-    EXPECT_EQ(Column(Archive("202002"), "tickets", "NUME"), (Names{"L1", "L2"}));
+    EXPECT_EQ(Copy("202002", "tickets", 0, 5), 1);
+    EXPECT_EQ(Column(Archive("202002"), "tickets", "NUME"), (Names{"L1", "L2", "L4", "L6"}));
 }
 
 TEST_F(ArchiveDatabaseTest, CopyIntoAMissingTableFails) {

@@ -44,7 +44,9 @@ long EnvNumber(const char* name, long otherwise) {
 class KillTest : public ArchiverTest {
   protected:
     // Rows of every table spread over the twelve months of a year, in the
-    // order a host writes them: by date.
+    // order a host writes them: by date. Among the hourly totals, one row in
+    // a hundred has an empty HORA, which the archive refuses: those stay in
+    // the host while the rows around them move.
     void Fill(const std::map<std::string, int>& rowsPerTable) {
         dao::DBEngine engine;
         dao::Database host = engine.OpenDatabase(hostPath.string());
@@ -56,10 +58,19 @@ class KillTest : public ArchiverTest {
                 const std::string tag = std::string(t.table).substr(0, 2) + std::to_string(i);
                 inserted[t.table].insert(tag);
                 const int day = static_cast<int>(static_cast<long long>(i) * 12 * 28 / rows);
+                const platform::DateTime date =
+                    Date(2023, 1 + day / 28, 1 + day % 28, i % 24, 0, 0);
                 rs.AddNew();
                 rs.Fields(t.tag) = tag;
-                rs.Fields(t.date) = Date(2023, 1 + day / 28, 1 + day % 28, i % 24, 0, 0);
+                rs.Fields(t.date) = date;
                 rs.Update();
+                if (std::string(t.table) == "gthora" && i % 100 == 50) {
+                    rs.AddNew();
+                    rs.Fields(t.tag) = "";
+                    rs.Fields(t.date) = date;
+                    rs.Update();
+                    ++refused[t.table];
+                }
             }
         }
         host.CommitTrans();
@@ -133,10 +144,13 @@ class KillTest : public ArchiverTest {
         }
     }
 
-    // Every row inserted is in exactly one place, and nothing else is.
+    // Every row inserted is in exactly one place, and nothing else is; the
+    // refused rows are all still in the host.
     void ExpectEachRowOnce() {
         for (const Tagged& t : kTables) {
-            const std::multiset<std::string> tags = Everywhere(t);
+            std::multiset<std::string> tags = Everywhere(t);
+            EXPECT_EQ(tags.count(""), refused[t.table]) << t.table << " refused rows";
+            tags.erase("");
             const std::set<std::string>& expected = inserted[t.table];
             std::size_t lost = 0;
             std::size_t twice = 0;
@@ -151,13 +165,16 @@ class KillTest : public ArchiverTest {
         }
     }
 
+    // Nothing but the refused rows.
     void ExpectHostEmpty() {
         for (const Tagged& t : kTables) {
-            EXPECT_TRUE(HostColumn(t.table, t.tag).empty()) << t.table;
+            EXPECT_EQ(HostColumn(t.table, t.tag), std::vector<std::string>(refused[t.table], ""))
+                << t.table;
         }
     }
 
     std::map<std::string, std::set<std::string>> inserted;
+    std::map<std::string, std::size_t> refused;
 };
 
 // Kill after kill, each run resuming what the last one left.

@@ -178,78 +178,124 @@ TEST_F(RunTest, CustomersAreNotCopiedWhenNoMonthWasArchived) {
     EXPECT_NE(log[9].find("cliente no copiada"), std::string::npos);
 }
 
-// A copy that fails on a row keeps the rows before it in the archive; the
-// step deletes from the host exactly the rows that reached an archive, so
-// that the next run copies none of them again. Later steps still run.
-TEST_F(RunTest, FailedCopyLeavesInTheHostTheRowsItDidNotReach) {
+// Rows the archive cannot take (an empty HORA, a beef-total date with a time
+// of day, longer than the archive's text column, a DPT longer than an old
+// archive's) stay in the host; the rows after them in the same month are
+// archived and purged, a group whose table the archive lacks stays whole,
+// later steps run, and the run log says how many rows of each table stayed,
+// with the step's first error. A second run changes nothing.
+TEST_F(RunTest, RowsTheArchiveRefusesStayInTheHostAndTheRestMoves) {
+    for (const auto& [hora, day] : std::vector<std::pair<const char*, int>>{
+             {"10", 4}, {"", 5}, {"11", 6}, {"", 7}, {"12", 8}}) {
+        Insert("gthora", {{"HORA", hora}, {"FECHA", Date(2023, 2, day)}});
+    }
     Insert("gthora", {{"HORA", "09"}, {"FECHA", Date(2023, 1, 5)}});
-    Insert("gthora", {{"HORA", "10"}, {"FECHA", Date(2023, 2, 4)}});
-    Insert("gthora", {{"HORA", ""}, {"FECHA", Date(2023, 2, 5)}});
-    Insert("gthora", {{"HORA", "11"}, {"FECHA", Date(2023, 2, 6)}});
-    MakeNarrowArchive("202305");
+    MakeNarrowArchive("202305");  // made without the beef totals too
     Insert("tickets", {{"NUME", "L1"}, {"DPT", "1234"}, {"D_FECHA", Date(2023, 4, 1)}});
     Insert("tickets", {{"NUME", "L2"}, {"DPT", "123"}, {"D_FECHA", Date(2023, 5, 1)}});
-    Insert("tickets", {{"NUME", "L3"}, {"DPT", "1"}, {"D_FECHA", Date(2023, 6, 1)}});
+    Insert("tickets", {{"NUME", "L3"}, {"DPT", "12"}, {"D_FECHA", Date(2023, 5, 2)}});
+    Insert("GTVacuno", {{"Ficha", 1.0}, {"FECHA", Date(2023, 3, 1)}});
+    Insert("GTVacuno", {{"Ficha", 2.0}, {"FECHA", Date(2023, 3, 2, 10, 30, 0)}});
+    Insert("GTVacuno", {{"Ficha", 3.0}, {"FECHA", Date(2023, 3, 3)}});
+    Insert("GTVacuno", {{"Ficha", 4.0}, {"FECHA", Date(2023, 5, 3)}});
     Insert("gtsecs", {{"txt_fam", "S1"}, {"fecha", Date(2023, 7, 1)}});
     Insert("cliente", {{"cod_cli", 1.0}, {"nom_cli", "uno"}});
+    const std::string tooSmall =
+        " --> The field is too small to accept the amount of data you attempted to add. Try "
+        "inserting or pasting less data.";
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
-        Run();
-        EXPECT_EQ(HostColumn("gthora", "HORA"), (Names{"", "11"}));
+        Run("procsiosi", "#TRUE#");
+        EXPECT_EQ(HostColumn("gthora", "HORA"), (Names{"", ""}));
         EXPECT_EQ(Column(Archive("202301"), "gthora", "HORA"), Names{"09"});
-        EXPECT_EQ(Column(Archive("202302"), "gthora", "HORA"), Names{"10"});
+        EXPECT_EQ(Column(Archive("202302"), "gthora", "HORA"), (Names{"10", "11", "12"}));
         EXPECT_EQ(HostColumn("tickets", "NUME"), Names{"L2"});
         EXPECT_EQ(Column(Archive("202304"), "tickets", "NUME"), Names{"L1"});
-        EXPECT_TRUE(Column(Archive("202305"), "tickets", "NUME").empty());
-        EXPECT_EQ(Column(Archive("202306"), "tickets", "NUME"), Names{"L3"});
+        EXPECT_EQ(Column(Archive("202305"), "tickets", "NUME"), Names{"L3"});
+        EXPECT_EQ(HostColumn("GTVacuno", "Ficha"), (Names{"2", "4"}));
+        EXPECT_EQ(Column(Archive("202303"), "GTVacuno", "Ficha"), (Names{"1", "3"}));
         EXPECT_TRUE(HostColumn("gtsecs", "txt_fam").empty());
-        EXPECT_EQ(shown.back(), 10);
+        const Names log = RunLog();
+        for (const std::string& line :
+             {std::string("tabla gthora: 2 registros no copiados quedan sin archivar; primer "
+                          "Error:3315 --> Field 'HORA' cannot be a zero-length string."),
+              "tabla tickets: 1 registros no copiados quedan sin archivar; primer Error:3163" +
+                  tooSmall + " (field 'DPT')",
+              "tabla GTVacuno: 2 registros no copiados quedan sin archivar; primer Error:3163" +
+                  tooSmall + " (field 'Fecha')"}) {
+            EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
+        }
+        EXPECT_EQ(shown.back(), 11);
     }
-    EXPECT_EQ(Column(Archive("202306"), "cliente", "nom_cli"), Names{"uno"});
+    EXPECT_EQ(Column(Archive("202307"), "gtsecs", "txt_fam"), Names{"S1"});
+    EXPECT_EQ(Column(Archive("202305"), "cliente", "nom_cli"), Names{"uno"});
     EXPECT_FALSE(std::filesystem::exists(hostDir / "S" / "traspaso.txt"));
 }
 
-// Date texts no date column of the original engine could hold: they stay
-// in the host as they are, the rows around them are archived, later steps
-// run, and the run log says how many were left. A second run changes nothing.
-TEST_F(RunTest, RowsWhoseDateCannotBeReadStayInTheHost) {
-    const std::vector<std::pair<std::string, std::string>> unreadable = {
-        {"X1", "2023-01-15 00:00:00x"},
-        {"X2", "2023-02-30 00:00:00"},
-        {"X3", "2023-13-01 00:00:00"}};
+// Date texts that are no date: they stay in the host as they are, the rows
+// around them are archived, later steps run, and the run log counts them per
+// table, whether the date window selects them (an impossible date) or never
+// does (a text in no date form). Dates outside the window are not counted.
+// A second run changes nothing.
+TEST_F(RunTest, RowsWhoseDateIsNoDateStayInTheHostAndAreCounted) {
+    const std::vector<std::pair<std::string, std::string>> noDate = {{"X1", "2023-01-15 00:00:00x"},
+                                                                     {"X2", "2023-02-30 00:00:00"},
+                                                                     {"X3", "2023-13-01 00:00:00"},
+                                                                     {"X4", "garbage"},
+                                                                     {"X5", ""},
+                                                                     {"X6", "31/12/2023"},
+                                                                     {"X7", "0000-00-00 00:00:00"}};
     Insert("tickets", {{"NUME", "G1"}, {"D_FECHA", Date(2023, 1, 10)}});
     Insert("tickets", {{"NUME", "G2"}, {"D_FECHA", Date(2023, 1, 20)}});
     Insert("tickets", {{"NUME", "G3"}, {"D_FECHA", Date(2023, 3, 1)}});
     Insert("gthora", {{"HORA", "09"}, {"FECHA", Date(2023, 1, 5)}});
     Insert("gthora", {{"HORA", "10"}, {"FECHA", Date(2023, 1, 6)}});
     Insert("gtsecs", {{"txt_fam", "S1"}, {"fecha", Date(2023, 7, 1)}});
+    // Nothing of these in the window: before 2000, after the cut-off's
+    // midnight, and one that is no date.
+    Insert("gtarti", {{"des_plu1", "A1"}, {"fecha", Date(1999, 12, 31)}});
+    Insert("gtarti", {{"des_plu1", "A2"}, {"fecha", Date(2024, 3, 10, 8, 0, 0)}});
+    Insert("gtarti", {{"des_plu1", "A3"}, {"fecha", Date(2024, 3, 11)}});
+    Insert("gtarti", {{"des_plu1", "A4"}, {"fecha", Date(2023, 1, 1)}});
     {
         dao::DBEngine engine;
         dao::Database host = engine.OpenDatabase(hostPath.string());
-        for (const auto& [tag, text] : unreadable) {
+        for (const auto& [tag, text] : noDate) {
             Insert("tickets", {{"NUME", tag}, {"D_FECHA", Date(2023, 1, 1)}});
             host.Execute("UPDATE tickets SET D_FECHA = '" + text + "' WHERE NUME = '" + tag + "'");
         }
         host.Execute("UPDATE gthora SET FECHA = '2023-01-05 25:00:00' WHERE HORA = '10'");
+        host.Execute("UPDATE gtarti SET fecha = 'garbage' WHERE des_plu1 = 'A4'");
     }
+    Names texts;
+    for (const auto& [tag, text] : noDate) {
+        texts.push_back(text);
+    }
+    std::sort(texts.begin(), texts.end());
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         Run();
-        EXPECT_EQ(HostColumn("tickets", "NUME"), (Names{"X1", "X2", "X3"}));
-        EXPECT_EQ(HostColumn("tickets", "D_FECHA"),
-                  (Names{"2023-01-15 00:00:00x", "2023-02-30 00:00:00", "2023-13-01 00:00:00"}));
+        EXPECT_EQ(HostColumn("tickets", "NUME"), (Names{"X1", "X2", "X3", "X4", "X5", "X6", "X7"}));
+        EXPECT_EQ(HostColumn("tickets", "D_FECHA"), texts);
         EXPECT_EQ(Column(Archive("202301"), "tickets", "NUME"), (Names{"G1", "G2"}));
         EXPECT_EQ(Column(Archive("202303"), "tickets", "NUME"), Names{"G3"});
         EXPECT_EQ(HostColumn("gthora", "HORA"), Names{"10"});
         EXPECT_EQ(Column(Archive("202301"), "gthora", "HORA"), Names{"09"});
+        EXPECT_EQ(HostColumn("gtarti", "des_plu1"), (Names{"A1", "A2", "A3", "A4"}));
         EXPECT_EQ(Column(Archive("202307"), "gtsecs", "txt_fam"), Names{"S1"});
         const Names log = RunLog();
         EXPECT_NE(std::find(log.begin(), log.end(),
-                            "tabla tickets: 3 registros con fecha no válida quedan sin archivar"),
+                            "tabla tickets: 7 registros con fecha no válida quedan sin archivar"),
                   log.end());
         EXPECT_NE(std::find(log.begin(), log.end(),
                             "tabla gthora: 1 registros con fecha no válida quedan sin archivar"),
                   log.end());
+        const auto gtarti =
+            std::find(log.begin(), log.end(), Query("gtarti", "FECHA", "03/10/2024"));
+        ASSERT_NE(gtarti, log.end());
+        ASSERT_NE(gtarti + 1, log.end());
+        EXPECT_EQ(*(gtarti + 1),
+                  "tabla gtarti: 1 registros con fecha no válida quedan sin archivar");
         EXPECT_EQ(shown.back(), 10);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -41,6 +42,8 @@ TEST(CortarFamilia, FixedColumns) {
         {"0202 2.5", 2, 2, "2.5", ""},
         {"022.5", 2, 2, "", ""},  // halves to the even neighbour
         {"023.5 x", 2, 4, " x", ""},
+        {"1\t1\t2Pan", 1, 1, "Pan", ""},  // spaces only are ignored: a tab ends the number
+        {"\t3007", 0, 7, "", ""},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.linea);
@@ -51,6 +54,12 @@ TEST(CortarFamilia, FixedColumns) {
         EXPECT_EQ(f.imagen, caso.imagen);
     }
     EXPECT_THROW(control::CortarFamilia("019e9"), platform::ConversionError);
+}
+
+// A path as the shop's merchandise system writes it, with backslashes.
+std::string ConBarrasInvertidas(std::string ruta) {
+    std::replace(ruta.begin(), ruta.end(), '/', '\\');
+    return ruta;
 }
 
 // The picture rules of both importers on an application folder of their own.
@@ -97,6 +106,7 @@ TEST_F(ReglasImagen, Families) {
         {"99", true, "color #FFE0E0E0"},
         {propia, true, "copia propia.jpg"},
         {"  " + propia + "  ", true, "copia propia.jpg"},
+        {ConBarrasInvertidas(propia), true, "copia propia.jpg"},
         {"no image", true, "copia fmlimg.jpg"},
         {(app / "falta.jpg").string(), true, "copia fmlimg.jpg"},
         {"", true, "copia fmlimg.jpg"},
@@ -133,6 +143,7 @@ TEST_F(ReglasImagen, Sellers) {
         {" NO IMAGE ", true, "ninguna"},
         {"no image", true, "copia vndimg.jpg"},
         {propia, true, "copia propia.jpg"},
+        {ConBarrasInvertidas(propia), true, "copia propia.jpg"},
         {(app / "falta.jpg").string(), true, "copia vndimg.jpg"},
         {"", true, "copia vndimg.jpg"},
         {"", false, "ninguna"},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -277,7 +278,8 @@ class BloqueoDeLinea : public ui::FormObserver {
     bool bloqueado_ = false;
 };
 
-TEST_F(VendedoresPrueba, ALockedSellerIsLoggedAndTheOtherLinesAreWritten) {
+TEST_F(VendedoresPrueba, ASellerLockedPastTheWaitIsLoggedAndTheOtherLinesAreWritten) {
+    estado.EsperaBloqueoLaterales = std::chrono::milliseconds{0};  // the layer's own wait only
     Secciones(true);
     Agregar({Guardado(2, "vieja")});
     fs::create_directories(Imagenes());

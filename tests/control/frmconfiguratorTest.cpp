@@ -419,7 +419,7 @@ TEST_F(Configurador, ALayoutThatCannotBeWrittenKeepsTheWindowOpen) {
     ASSERT_EQ(dialogos().Messages().size(), 1u);
     EXPECT_EQ(dialogos().Messages()[0].text, "No se puede guardar el fichero de configuración " +
                                                  (jwr / "etc" / "nuevo.dat.FIA").string() +
-                                                 " (Path not found)");
+                                                 " (no se encuentra la ruta)");
     EXPECT_EQ(Codigos(), std::vector<std::string>{"PRC"});
 
     fs::create_directories(jwr / "ETC");
@@ -433,17 +433,127 @@ TEST_F(Configurador, ALayoutThatCannotBeWrittenKeepsTheWindowOpen) {
     EXPECT_EQ(dialogos().Messages().size(), 2u);
 }
 
-TEST_F(Configurador, ALayoutThatCannotBeReadIsReportedAndEditedAsNew) {
-    const std::string malo = "1\r\n\"COD\",\"x\",uno,6,0\r\n\"PLU\",\"y\",7\r\n";
-    writeBytes(jwr / "etc" / "malo.dat.fia", malo);
+TEST_F(Configurador, FieldsThatCannotBeCutAreShownAndKept) {
+    const std::string raro =
+        "1\r\n\"PRC\",\"desde 0\",0,4,0\r\n\"COD\",\"x\",1,6,0\r\n\"TXT\",\"al reves\",9,3,2\r\n";
+    writeBytes(jwr / "etc" / "raro.dat.fia", raro);
+    Abrir("raro.dat");
+    EXPECT_TRUE(dialogos().Messages().empty());
+    EXPECT_TRUE(ventana().Control(kChkBalenv).checked);
+    EXPECT_EQ(ventana().Control(kLista).rows,
+              (std::vector<std::vector<std::string>>{{"PRC", "desde 0", "0", "4"},
+                                                     {"COD", "x", "1", "6"},
+                                                     {"TXT(2)", "al reves", "9", "3"}}));
+    ventana().Click(kCmdAceptar);
+    EXPECT_FALSE(ventana().Visible());
+    EXPECT_EQ(readBytes(jwr / "etc" / "raro.dat.FIA"), raro);
+
+    Abrir("raro.dat");
+    ventana().ItemClick(kLista, 0);
+    ventana().Click(kCmdBorrar);
+    ventana().Click(kCmdAceptar);
+    EXPECT_EQ(readBytes(jwr / "etc" / "raro.dat.FIA"),
+              "1\r\n\"COD\",\"x\",1,6,0\r\n\"TXT\",\"al reves\",9,3,2\r\n");
+}
+
+TEST_F(Configurador, TheUnreadableLayoutMessageIsInTheWindowsLanguage) {
+    struct Caso {
+        std::int16_t idioma;
+        const char* bytes;
+        std::string mensaje;  // with the file's path for {1}
+    };
+    for (const Caso& caso : {
+             Caso{0, "1\r\n\"COD\",\"x\",1,6,0\r\n\"PLU\",\"y\",7\r\n",
+                  "No se puede leer el fichero de configuración {1} (la última línea de campo "
+                  "tiene menos de cinco valores). Se edita como un fichero nuevo y vacío. Si lo "
+                  "cambia y lo acepta, el fichero actual se conserva como copia a su lado."},
+             Caso{1000, "1\r\n\"COD\",\"x\",1,6,0\r\n\"PLU\",\"y\",uno,9,0\r\n",
+                  "The layout file cannot be read: {1} (field 2 (PLU): a position or the extra "
+                  "number is not a valid number). It is edited as a new, empty layout. If you "
+                  "change and accept it, the current file is kept beside it as a copy."},
+             Caso{2000, "",
+                  "Não é possível ler o ficheiro de configuração {1} (o ficheiro não contém "
+                  "nenhum valor). É editado como um ficheiro novo e vazio. Se o alterar e "
+                  "aceitar, o ficheiro atual é conservado ao seu lado como cópia."},
+         }) {
+        SCOPED_TRACE(caso.idioma);
+        estado.Idioma = caso.idioma;
+        dialogos().Clear();
+        const fs::path ruta = jwr / "etc" / "malo.dat.fia";
+        writeBytes(ruta, caso.bytes);
+        Abrir("malo.dat");
+        std::string esperado = caso.mensaje;
+        esperado.replace(esperado.find("{1}"), 3, ruta.string());
+        EXPECT_EQ(Mensajes(), std::vector<std::string>{esperado});
+    }
+}
+
+TEST_F(Configurador, AnUnreadableLayoutIsReplacedOnlyWhenChangedAndAfterACopy) {
+    const std::string malo = "1\r\n\"COD\",\"x\",uno,6,0\r\n\"PLU\",\"y\",7,9,0\r\n";
+    const fs::path etc = jwr / "etc";
+    writeBytes(etc / "malo.dat.fia", malo);
+    const auto ficheros = [&etc] {
+        std::vector<std::string> nombres;
+        for (const auto& entrada : fs::directory_iterator(etc)) {
+            nombres.push_back(entrada.path().filename().string());
+        }
+        std::sort(nombres.begin(), nombres.end());
+        return nombres;
+    };
+
+    // Opened, the box ticked and unticked again: nothing changed, nothing written.
     Abrir("malo.dat");
-    ASSERT_EQ(dialogos().Messages().size(), 1u);
-    EXPECT_TRUE(dialogos().Messages()[0].text.starts_with(
-        "No se puede leer el fichero de configuración " + (jwr / "etc" / "malo.dat.fia").string()));
     EXPECT_TRUE(ventana().Control(kLista).rows.empty());
     EXPECT_FALSE(ventana().Control(kChkBalenv).checked);
-    EXPECT_TRUE(ventana().Control(kCmdNuevo).enabled);
-    EXPECT_EQ(readBytes(jwr / "etc" / "malo.dat.fia"), malo);
+    ventana().Click(kChkBalenv);
+    ventana().Click(kChkBalenv);
+    ventana().Click(kCmdAceptar);
+    EXPECT_FALSE(ventana().Visible());
+    EXPECT_EQ(ficheros(), std::vector<std::string>{"malo.dat.fia"});
+    EXPECT_EQ(readBytes(etc / "malo.dat.fia"), malo);
+
+    // Changed: the file is kept as a copy, then replaced.
+    dialogos().Clear();
+    Abrir("malo.dat");
+    Anadir("PRC", "1", "5");
+    ventana().Click(kCmdAceptar);
+    EXPECT_FALSE(ventana().Visible());
+    EXPECT_EQ(ficheros(), (std::vector<std::string>{"malo.dat.FIA", "malo.dat.fia.copia"}));
+    EXPECT_EQ(readBytes(etc / "malo.dat.fia.copia"), malo);
+    EXPECT_EQ(readBytes(etc / "malo.dat.FIA"), "0\r\n\"PRC\",\"campo\",1,5,0\r\n");
+    EXPECT_EQ(Mensajes().back(),
+              "El fichero de configuración que no se podía leer se conserva como " +
+                  (etc / "malo.dat.fia.copia").string());
+
+    // A copy is never replaced: the next one takes the next name.
+    writeBytes(etc / "malo.dat.FIA", "0\r\n\"COD\"\r\n");
+    Abrir("malo.dat");
+    ventana().Click(kChkBalenv);
+    ventana().Click(kCmdAceptar);
+    EXPECT_EQ(ficheros(), (std::vector<std::string>{"malo.dat.FIA", "malo.dat.FIA.copia2",
+                                                    "malo.dat.fia.copia"}));
+    EXPECT_EQ(readBytes(etc / "malo.dat.FIA.copia2"), "0\r\n\"COD\"\r\n");
+    EXPECT_EQ(readBytes(etc / "malo.dat.fia.copia"), malo);
+    EXPECT_EQ(readBytes(etc / "malo.dat.FIA"), "1\r\n");
+}
+
+TEST_F(Configurador, AnUnreadableLayoutThatCannotBeCopiedIsNotReplaced) {
+    // The copy's name is longer than a file name may be.
+    const std::string nombre(251 - 4, 'n');
+    const fs::path ruta = jwr / "etc" / (nombre + ".dat.fia");
+    writeBytes(ruta, "1\r\n\"COD\"\r\n");
+    Abrir(nombre + ".dat");
+    Anadir("PRC", "1", "5");
+    dialogos().Clear();
+    ventana().Click(kCmdAceptar);
+    EXPECT_TRUE(ventana().Visible());
+    ASSERT_EQ(Mensajes().size(), 1u);
+    EXPECT_TRUE(Mensajes()[0].starts_with("No se puede conservar la copia " + ruta.string() +
+                                          ".copia del fichero que no se podía leer ("))
+        << Mensajes()[0];
+    EXPECT_TRUE(Mensajes()[0].ends_with("). No se ha guardado nada.")) << Mensajes()[0];
+    EXPECT_EQ(readBytes(ruta), "1\r\n\"COD\"\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(jwr / "etc"), fs::directory_iterator()), 1);
 }
 
 TEST_F(Configurador, ShownModallyUntilItCloses) {

@@ -129,6 +129,39 @@ TEST(Disposicion, ALayoutThatCannotBeUsedIsBad) {
     }
 }
 
+TEST(Disposicion, TheEditorAlsoReadsFieldsThatCannotBeCut) {
+    struct Caso {
+        const char* bytes;
+        engine::FaltaFia estricta;  // how LeerDisposicion refuses it
+        engine::FaltaFia editor;    // Ninguna: the editor reads it
+        std::size_t campo;
+    };
+    using engine::FaltaFia;
+    for (const Caso& caso : {
+             Caso{"1\r\n\"COD\",\"x\",1,6,0\r\n\"PRC\",\"y\",0,6,0\r\n", FaltaFia::NoCortable,
+                  FaltaFia::Ninguna, 2},
+             Caso{"1\r\n\"COD\",\"x\",-4,-9,0\r\n", FaltaFia::NoCortable, FaltaFia::Ninguna, 1},
+             Caso{"1\r\n\"COD\",\"x\",1,6,0\r\n\"PRC\",\"y\",7\r\n", FaltaFia::GrupoIncompleto,
+                  FaltaFia::GrupoIncompleto, 0},
+             Caso{"1\r\n\"COD\",\"x\",0,6,0\r\n\"PRC\",\"y\",uno,6,0\r\n", FaltaFia::NoCortable,
+                  FaltaFia::NoNumerico, 2},
+             Caso{"\r\n", FaltaFia::SinIndicador, FaltaFia::SinIndicador, 0},
+         }) {
+        SCOPED_TRACE(caso.bytes);
+        TempDir carpeta;
+        testsupport::writeBytes(carpeta / "l.fia", caso.bytes);
+        const engine::LecturaFia estricta = engine::LeerDisposicion(carpeta / "l.fia");
+        EXPECT_EQ(estricta.resultado, ResultadoFia::Erronea);
+        EXPECT_EQ(estricta.falta, caso.estricta);
+        const engine::LecturaFia editor = engine::LeerDisposicionParaEditar(carpeta / "l.fia");
+        EXPECT_EQ(editor.falta, caso.editor);
+        EXPECT_EQ(editor.resultado,
+                  caso.editor == FaltaFia::Ninguna ? ResultadoFia::Leida : ResultadoFia::Erronea);
+        const engine::LecturaFia& erronea = caso.editor == FaltaFia::Ninguna ? estricta : editor;
+        EXPECT_EQ(erronea.campo, caso.campo);
+    }
+}
+
 TEST(Disposicion, AMissingFileIsReportedApart) {
     TempDir carpeta;
     EXPECT_EQ(engine::LeerDisposicion(carpeta / "l.fia").resultado, ResultadoFia::NoExiste);

@@ -78,6 +78,38 @@ TEST_F(Edicion, RetryRuleByErrorNumber) {
     }
 }
 
+// With a bound, a lock let go within it is waited out as without one; one
+// that outlasts it reaches the caller as its 3260, from the retry rule of the
+// record edit too, without a log line.
+TEST_F(Edicion, ABoundedWaitPassesOnALockThatOutlastsIt) {
+    using std::chrono::milliseconds;
+    int intentos = 0;
+    const auto bloqueada = [&](int veces) {
+        return [&intentos, veces] {
+            if (++intentos <= veces) {
+                throw dao::Error(dao::err::RowLocked, "prueba");
+            }
+        };
+    };
+    EXPECT_NO_THROW(engine::EsperarBloqueo(bloqueada(3), milliseconds{10'000}));
+    EXPECT_EQ(intentos, 4);
+
+    intentos = 0;
+    try {
+        engine::EsperarBloqueo(bloqueada(1'000'000), milliseconds{50});
+        ADD_FAILURE() << "the lock was not passed on";
+    } catch (const dao::Error& e) {
+        EXPECT_EQ(e.number(), dao::err::RowLocked);
+    }
+    EXPECT_GT(intentos, 1);
+
+    intentos = 0;
+    EXPECT_THROW(engine::ReintentarOperacion(bloqueada(1'000'000), milliseconds{0}), dao::Error);
+    EXPECT_EQ(intentos, 1);
+    EXPECT_TRUE(engine::ReintentarOperacion(bloqueada(2), milliseconds{10'000}));
+    EXPECT_TRUE(LineasLog().empty());
+}
+
 TEST_F(Edicion, EditsOrDeletesTheCurrentRow) {
     dao::Database db = Abrir();
     dao::Recordset rs = db.OpenRecordset("select * from articulo order by codigo");

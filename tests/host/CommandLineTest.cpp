@@ -5,8 +5,10 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "host/CommandLine.h"
+#include "host/LanguageOption.h"
 
 namespace {
 
@@ -63,6 +65,34 @@ TEST(CommandLine, AWrongCommandLineExitsWith2AndNamesWhatIsWrong) {
         EXPECT_EQ(salida.out, "");
         EXPECT_TRUE(salida.err.starts_with(caso.motivo)) << salida.err;
         EXPECT_NE(salida.err.find("usage: quillora-host"), std::string::npos);
+    }
+}
+
+TEST(CommandLine, IdiomaTakesALanguageByItsBaseOrByItsName) {
+    const std::pair<std::string, int> aceptados[] = {
+        {"0", 0}, {"es", 0}, {"1000", 1000}, {"en", 1000}, {"2000", 2000}, {"pt", 2000},
+    };
+    for (const auto& [valor, base] : aceptados)
+        EXPECT_EQ(host::LanguageBase(valor), base) << valor;
+    // Bases that read no block of the control's texts whole, and other names.
+    for (const char* valor : {"1", "-1", "999", "2001", "3000", "00", "ES", "de", " en", ""})
+        EXPECT_THROW(host::LanguageBase(valor), host::UsageError) << valor;
+
+    const std::string motivo = "--idioma takes es, en, pt, 0, 1000 or 2000, not \"1\"\n";
+    for (const host::Arguments& args : {
+             host::Arguments{"import", "--path-base", "b", "--path-jwr", "j", "--path-file", "f",
+                             "--idioma", "1", "a.bal"},
+             host::Arguments{"window", "--path-base", "b", "--path-jwr", "j", "--path-file", "f",
+                             "--idioma", "1"},
+             host::Arguments{"configure", "--path-jwr", "j", "--idioma", "1"},
+         }) {
+        SCOPED_TRACE(args[0]);
+        const Salida salida = Correr(args);
+        EXPECT_EQ(salida.codigo, 2);
+        EXPECT_TRUE(salida.err.starts_with("quillora-host " + args[0] + ": " + motivo))
+            << salida.err;
+        EXPECT_NE(Correr({args[0], "--help"}).out.find(std::string(host::LanguageHelp)),
+                  std::string::npos);
     }
 }
 

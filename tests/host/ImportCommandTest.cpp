@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "dbaccess/dao.h"
@@ -184,6 +185,24 @@ std::vector<std::string> LineasExplicativas(const std::string& errores) {
     return lineas;
 }
 
+TEST_F(ImportCommand, IdiomaChoosesTheLanguageOfTheMessages) {
+    testsupport::writeBytes(jwr / "etc" / "malo.bal.fia",
+                            "0\r\n\"COD\",\"c\",1,6,0\r\n"
+                            "\"XYZ\",\"x\",7,8,0\r\n");
+    testsupport::writeBytes(ficheros / "malo.bal", LineaDeArticulo(1) + "\r\n");
+    const std::pair<std::string, std::string> casos[] = {
+        {"es", "Datos incorrectos en fichero de configuraci\xc3\xb3n"},
+        {"en", "Format error"},
+        {"1000", "Format error"},
+        {"pt", "Error de formato"},
+    };
+    for (const auto& [idioma, mensaje] : casos) {
+        SCOPED_TRACE(idioma);
+        EXPECT_EQ(Correr(Argumentos({"--idioma", idioma, "malo.bal"})), 18);
+        EXPECT_NE(Errores().find(": " + mensaje + "\n"), std::string::npos) << Errores();
+    }
+}
+
 TEST_F(ImportCommand, AStatusOtherThanZeroIsExplainedOnStandardError) {
     Entrada(2);
     const fs::path log = jwr / "logsarnow.txt";
@@ -261,7 +280,7 @@ TEST_F(ImportCommand, WrongCommandLinesAreRefusedWithTheReason) {
         {Argumentos({}), "no FILE given"},
         {Argumentos({"--muestra-mensajes", "2", "articulo.bal"}),
          "--muestra-mensajes takes 0 or 1, not \"2\""},
-        {Argumentos({"--idioma", "x", "articulo.bal"}), "not a 16-bit number: \"x\""},
+        {Argumentos({"--numero-decimales", "x", "articulo.bal"}), "not a 16-bit number: \"x\""},
         {Argumentos({"--desconocida", "articulo.bal"}), "unknown option --desconocida"},
         {Argumentos({"a.bal", "b.bal"}), "only one FILE may be given"},
         {Argumentos({""}), "FILE must not be empty"},

@@ -142,6 +142,22 @@ TEST(Conversion, LeadingNumberReadingFailsOnlyBeyondADouble) {
     EXPECT_DOUBLE_EQ(Val("1e-400"), 0.0);
 }
 
+TEST(Conversion, TheSpacesOnlyReadingStopsAtATabOrALineFeed) {
+    struct Case {
+        const char* text;
+        double val;
+        double spacesOnly;
+    };
+    const Case cases[] = {
+        {" 1 2 ", 12, 12}, {"1\t2", 12, 1}, {"1\n2", 12, 1}, {"\t7", 7, 0}, {"- 3\t", -3, -3},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(Val(c.text), c.val) << c.text;
+        EXPECT_DOUBLE_EQ(ValSkippingSpaces(c.text), c.spacesOnly) << c.text;
+    }
+    EXPECT_EQ(errorOf([] { ValSkippingSpaces("1 e 999"); }), kOverflow);
+}
+
 TEST(Conversion, RoundingHalvesToEvenWithRangeChecks) {
     struct Case {
         double value;

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "import_control/FormularioImportar.h"
 #include "import_engine/VarPublics.h"
@@ -84,6 +87,49 @@ TEST_F(Acciones, ABackgroundImportReads4UntilItEndsAlsoAfterAnEarlierWindow) {
     EXPECT_EQ(estado.EstadoImportacion, 0);
 }
 
+// A host timer that starts a second unattended import while a start waits
+// for its window's timer to import the file named is refused, and the first
+// imports its file: an unattended import, and a side import that first runs
+// the file set before it.
+TEST_F(Acciones, ASecondBackgroundStartWhileTheFirstWaitsIsRefused) {
+    Articulos("otro.bal", 2);
+    Diseno("otro.bal", pruebas::DisenoBasico);
+    const struct {
+        const char* caso;
+        std::function<HRESULT()> primera;
+        SHORT estado;
+    } casos[] = {
+        {"background", [this] { return EnSegundoPlano("articulo.bal"); }, 0},
+        {"price ranges",
+         [this] {
+             estado.Fichero = "articulo.bal";
+             return control->lpVtbl->ImportarTramos(control.get());
+         },
+         11},  // its own file is missing
+    };
+    Articulos("articulo.bal", 5);
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        std::filesystem::remove(app / "articulo.log");
+        HRESULT segunda = S_OK;
+        bool esperaba = false;
+        ui::MessageLoop::Current().StartTimer(1, false, [&] {
+            const std::shared_ptr<control::frmimportar> ventana = control::frmimportar::Actual();
+            esperaba = ventana != nullptr && ventana->Timer1Habilitado();
+            segunda = EnSegundoPlano("otro.bal");
+        });
+        ASSERT_EQ(caso.primera(), S_OK);
+        EXPECT_TRUE(esperaba);
+        EXPECT_EQ(segunda, E_FAIL);
+        EXPECT_EQ(estado.Fichero, "articulo.bal");
+        EXPECT_EQ(estado.EstadoImportacion, caso.estado);
+        EXPECT_EQ(Filas("select * from articulo"), 5);
+        EXPECT_TRUE(std::filesystem::exists(app / "articulo.log"));
+        EXPECT_FALSE(std::filesystem::exists(app / "otro.log"));
+        control::frmimportar::Descargar();
+    }
+}
+
 TEST_F(Acciones, InBackgroundModeAMissingLayoutStillReads0) {
     Articulos("otro.dat", 3);
     ASSERT_EQ(EnSegundoPlano("otro.dat"), S_OK);
@@ -110,6 +156,34 @@ TEST_F(Acciones, ImportarShowsTheWindowForAPerson) {
     EXPECT_EQ(Exito(), 0);
     EXPECT_TRUE(Porcentaje().ends_with(" : 10")) << Porcentaje();
     EXPECT_EQ(Porcentaje(), estado.TextoProgreso);
+}
+
+// Once an import has set its end status, a person closing the window with
+// its close box leaves that status for the host: no cancel, no 2.
+TEST_F(Acciones, TheCloseBoxAfterAnImportHasEndedLeavesItsStatus) {
+    estado.ActivarLog = true;
+    const struct {
+        const char* caso;
+        std::vector<pruebas::Campo> diseno;
+        SHORT estado;
+    } casos[] = {{"finished", pruebas::DisenoBasico, 0}, {"bad layout", {{"COD", 0, 6}}, 18}};
+    Articulos("articulo.bal", 3);
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        Diseno("articulo.bal", caso.diseno);
+        ASSERT_EQ(control->lpVtbl->importar(control.get()), S_OK);
+        const std::shared_ptr<control::frmimportar> ventana = control::frmimportar::Actual();
+        ASSERT_NE(ventana, nullptr);
+        ventana->Formulario().Edit(control::kTxtFichero, "articulo.bal");
+        ventana->Formulario().Click(control::kCmdImportar);
+        ASSERT_EQ(estado.EstadoImportacion, caso.estado);
+        ventana->Formulario().RequestClose();
+        EXPECT_FALSE(ventana->Cargada());
+        EXPECT_EQ(control::frmimportar::Actual(), nullptr);
+        EXPECT_FALSE(estado.CancelacionSolicitada);
+        EXPECT_FALSE(EnLog("Import Cancelled by User"));
+        EXPECT_EQ(Exito(), caso.estado);
+    }
 }
 
 TEST_F(Acciones, WithoutMostrarFormularioTheWindowIsOnlyLoaded) {

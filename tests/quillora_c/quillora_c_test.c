@@ -2,17 +2,16 @@
  * The control as a C host sees it: the library loaded with dlopen, the class
  * object, QueryInterface, reference counts, members through the vtable and
  * through dispatch, and everything released again. Includes nothing of the
- * project but Quillora.h.
+ * project but Quillora.h and the C hosts' helpers.
  *
  * Usage: quillora_c_test LIBRARY TEMPORARY-FOLDER
  */
 
-#include <dlfcn.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include "import_control/Quillora.h"
+#include "tests/quillora_c/AnfitrionC.h"
 
 static int fallos = 0;
 
@@ -25,19 +24,7 @@ static int fallos = 0;
     } while (0)
 
 static PFN_SysAllocString pSysAllocString;
-static PFN_SysAllocStringLen pSysAllocStringLen;
 static PFN_SysStringLen pSysStringLen;
-static PFN_SysFreeString pSysFreeString;
-
-/* An automation string from ASCII text. */
-static BSTR Cadena(const char* texto) {
-    size_t n = strlen(texto);
-    BSTR s = pSysAllocStringLen(NULL, (UINT)n);
-    for (size_t i = 0; i < n; ++i) {
-        s[i] = (OLECHAR)(unsigned char)texto[i];
-    }
-    return s;
-}
 
 /* True when the automation string holds exactly the ASCII text. */
 static int Igual(BSTR s, const char* texto) {
@@ -51,17 +38,6 @@ static int Igual(BSTR s, const char* texto) {
         }
     }
     return s[n] == 0;
-}
-
-/* Looks up an export into the function pointer at `funcion` (POSIX lets a
- * function's address pass through dlsym's object pointer). */
-static void Simbolo(void* biblioteca, const char* nombre, void* funcion) {
-    void* s = dlsym(biblioteca, nombre);
-    if (s == NULL) {
-        fprintf(stderr, "missing export %s\n", nombre);
-        exit(1);
-    }
-    memcpy(funcion, &s, sizeof s);
 }
 
 static void ProbarCadenas(void) {
@@ -206,9 +182,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: %s LIBRARY TEMPORARY-FOLDER\n", argv[0]);
         return 2;
     }
-    void* biblioteca = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    void* biblioteca = CargarBiblioteca(argv[1]);
     if (biblioteca == NULL) {
-        fprintf(stderr, "%s\n", dlerror());
         return 1;
     }
     PFN_DllGetClassObject pDllGetClassObject = NULL;
@@ -220,9 +195,7 @@ int main(int argc, char** argv) {
     Simbolo(biblioteca, "DllRegisterServer", &pDllRegisterServer);
     Simbolo(biblioteca, "DllUnregisterServer", &pDllUnregisterServer);
     Simbolo(biblioteca, "SysAllocString", &pSysAllocString);
-    Simbolo(biblioteca, "SysAllocStringLen", &pSysAllocStringLen);
     Simbolo(biblioteca, "SysStringLen", &pSysStringLen);
-    Simbolo(biblioteca, "SysFreeString", &pSysFreeString);
 
     ProbarCadenas();
     CHECK(pDllCanUnloadNow() == S_OK);

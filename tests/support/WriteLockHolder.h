@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -22,6 +24,30 @@ class WriteLockHolder {
   private:
     std::thread thread_;
     bool taken_ = false;
+};
+
+// Another program's connection that, on a thread of its own, watches a count
+// of the database (`countSql`, "select count(*) from ...") and, once it
+// reaches `at`, takes the write lock and lets it go `hold` later: a host that
+// saves a sale while another program imports rows.
+class WriteLockAtCount {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    WriteLockAtCount(const std::string& path, const std::string& countSql, long at,
+                     std::chrono::milliseconds hold);
+    ~WriteLockAtCount();  // as Finish
+    WriteLockAtCount(const WriteLockAtCount&) = delete;
+    WriteLockAtCount& operator=(const WriteLockAtCount&) = delete;
+
+    // Stops watching and waits until the lock is let go; when the lock was
+    // taken, the moment it was.
+    std::optional<Clock::time_point> Finish();
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::optional<Clock::time_point> takenAt_;
+    std::thread thread_;
 };
 
 }  // namespace testsupport

@@ -1,5 +1,6 @@
-// The layout editor: just loaded, editing a layout with fields, and a field
-// refused with its message box over the window.
+// The layout editor: just loaded, editing a layout with fields, a field
+// refused with its message box over the window, a layout with fields that
+// cannot be cut, and a file that cannot be read as a layout with its message.
 
 #include <QApplication>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QPixmap>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -26,28 +28,57 @@ namespace {
 namespace fs = std::filesystem;
 using namespace control::configurador;
 
-// A host folder with one layout, "articulo.bal", as the editor finds it; the
-// import state points at it while the state is drawn.
+// The layouts of the host folder, by name, line by line.
+struct Disposicion {
+    const char* nombre;
+    std::vector<const char*> lineas;
+};
+
+const Disposicion kDisposiciones[] = {
+    {"articulo.bal",
+     {
+         "1",
+         R"("COD","Código",1,6,0)",
+         R"("PLU","Plu",7,10,0)",
+         R"("PRC","Precio",11,17,0)",
+         R"("TXT","Texto",20,40,1)",
+         R"("TXT","Texto",41,61,2)",
+         R"("TARIF.","TARIFAS 1 a 10",62,68,1)",
+     }},
+    // Fields that cannot be cut from a line: from 0, and ending before it starts.
+    {"raro.dat",
+     {
+         "1",
+         R"("PLU","Plu",0,4,0)",
+         R"("COD","Código",1,6,0)",
+         R"("PRC","Precio",12,7,0)",
+     }},
+    // The last field line is cut short.
+    {"malo.dat",
+     {
+         "1",
+         R"("COD","Código",1,6,0)",
+         R"("PLU","Plu",7)",
+     }},
+};
+
+// A host folder with the layouts above, as the editor finds them; the import
+// state points at it while the state is drawn.
 class CarpetaHost {
   public:
     CarpetaHost()
         : carpeta_(fs::temp_directory_path() /
                    ("quillora-editor-" + std::to_string(std::random_device()()))) {
         fs::create_directories(carpeta_ / "etc");
-        platform::TextFileWriter fia(carpeta_ / "etc" / "articulo.bal.fia",
-                                     platform::TextFileWriter::Mode::Create);
-        for (const char* linea : {
-                 "1",
-                 R"("COD","Código",1,6,0)",
-                 R"("PLU","Plu",7,10,0)",
-                 R"("PRC","Precio",11,17,0)",
-                 R"("TXT","Texto",20,40,1)",
-                 R"("TXT","Texto",41,61,2)",
-                 R"("TARIF.","TARIFAS 1 a 10",62,68,1)",
-             }) {
-            fia.WriteLine(linea);
+        for (const Disposicion& disposicion : kDisposiciones) {
+            platform::TextFileWriter fia(
+                carpeta_ / "etc" / (std::string(disposicion.nombre) + ".fia"),
+                platform::TextFileWriter::Mode::Create);
+            for (const char* linea : disposicion.lineas) {
+                fia.WriteLine(linea);
+            }
+            fia.Close();
         }
-        fia.Close();
         engine::Estado() = engine::VarPublics();
         engine::Estado().PathJWR = carpeta_.string();
         engine::Estado().MuestraMensajes = true;
@@ -64,11 +95,15 @@ class CarpetaHost {
     fs::path carpeta_;
 };
 
+void Abrir(control::frmconfigurator& editor, const char* nombre) {
+    editor.Ventana().Edit(kTxtFichero, nombre);
+    editor.Ventana().Click(kCmdEditar);
+}
+
 // The editor with the example layout open and a new field typed in.
 void Editando(control::frmconfigurator& editor) {
     ui::Form& ventana = editor.Ventana();
-    ventana.Edit(kTxtFichero, "articulo.bal");
-    ventana.Click(kCmdEditar);
+    Abrir(editor, "articulo.bal");
     ventana.Select(kCmbTipo, 17);  // PRC1
     ventana.Edit(kTxtInicio, "69");
     ventana.Edit(kTxtFin, "75");
@@ -102,8 +137,8 @@ QWidget* VentanaDe(const ui::Form& form) {
 // The window with a message box drawn over its middle, as a person sees it
 // while the box waits.
 QPixmap ConCaja(QWidget& ventana, QMessageBox& caja) {
-    caja.adjustSize();
-    QCoreApplication::processEvents();  // the window's layout settles first
+    caja.show();                        // the box wraps a long text as it is shown
+    QCoreApplication::processEvents();  // the window's and the box's layouts settle first
     QPixmap foto = ventana.grab();
     const QPixmap dibujo = caja.grab();
     const int barra = caja.fontMetrics().height() + 8;
@@ -117,6 +152,7 @@ QPixmap ConCaja(QWidget& ventana, QMessageBox& caja) {
     pintor.drawText(QRect(marco.x() + 8, marco.y(), marco.width() - 8, barra), Qt::AlignVCenter,
                     caja.windowTitle());
     pintor.drawPixmap(marco.x(), marco.y() + barra, dibujo);
+    caja.hide();
     return foto;
 }
 
@@ -127,7 +163,7 @@ struct EditorMostrado {
     control::frmconfigurator editor;
 
     explicit EditorMostrado(std::int16_t idioma = 0) {
-        engine::Estado().Idioma = idioma;
+        engine::FijarIdioma(idioma);
         editor.Form_Load();
         editor.Ventana().Show();
     }
@@ -144,21 +180,17 @@ void ConCampos(screenshots::Camera& camera, std::int16_t idioma = 0) {
     camera.Photo(mostrado.editor.Ventana());
 }
 
-// A field whose end falls into the TXT field at 41-61, refused. The model's
-// message is caught without waiting for a person, then drawn as the Qt box.
-void Rechazo(screenshots::Camera& camera) {
-    EditorMostrado mostrado;
-    control::frmconfigurator& editor = mostrado.editor;
-    Editando(editor);
-    editor.Ventana().Edit(kTxtInicio, "18");
-    editor.Ventana().Edit(kTxtFin, "45");
+// The window with the one message that `accion` makes, drawn as the Qt box
+// over it. The model's message is caught without waiting for a person.
+void ConMensaje(screenshots::Camera& camera, control::frmconfigurator& editor,
+                const std::function<void()>& accion) {
     Recogidas recogidas;
     ui::Dialogs& anteriores = ui::CurrentDialogs();
     ui::SetCurrentDialogs(&recogidas);
-    editor.Ventana().Click(kCmdNuevo);
+    accion();
     ui::SetCurrentDialogs(&anteriores);
     if (recogidas.mensajes.size() != 1) {
-        throw std::runtime_error("the field was not refused with one message");
+        throw std::runtime_error("the action did not show one message");
     }
     QWidget* ventana = VentanaDe(editor.Ventana());
     if (ventana == nullptr) {
@@ -173,6 +205,30 @@ void Rechazo(screenshots::Camera& camera) {
     camera.Photo(foto);
 }
 
+// A field whose end falls into the TXT field at 41-61, refused.
+void Rechazo(screenshots::Camera& camera) {
+    EditorMostrado mostrado;
+    control::frmconfigurator& editor = mostrado.editor;
+    Editando(editor);
+    editor.Ventana().Edit(kTxtInicio, "18");
+    editor.Ventana().Edit(kTxtFin, "45");
+    ConMensaje(camera, editor, [&editor] { editor.Ventana().Click(kCmdNuevo); });
+}
+
+// Every field line of the file, those that cannot be cut included.
+void NoCortables(screenshots::Camera& camera) {
+    EditorMostrado mostrado;
+    Abrir(mostrado.editor, "raro.dat");
+    camera.Photo(mostrado.editor.Ventana());
+}
+
+// A file that cannot be read as a layout, reported in the window's language.
+void Ilegible(screenshots::Camera& camera, std::int16_t idioma) {
+    EditorMostrado mostrado(idioma);
+    control::frmconfigurator& editor = mostrado.editor;
+    ConMensaje(camera, editor, [&editor] { Abrir(editor, "malo.dat"); });
+}
+
 const screenshots::Register frmconfigurator(
     "frmconfigurator", {
                            {"loaded", Cargada},
@@ -180,6 +236,9 @@ const screenshots::Register frmconfigurator(
                            {"refused", Rechazo},
                            {"editing-en", [](screenshots::Camera& c) { ConCampos(c, 1000); }},
                            {"editing-pt", [](screenshots::Camera& c) { ConCampos(c, 2000); }},
+                           {"uncuttable", NoCortables},
+                           {"unreadable", [](screenshots::Camera& c) { Ilegible(c, 0); }},
+                           {"unreadable-en", [](screenshots::Camera& c) { Ilegible(c, 1000); }},
                        });
 
 }  // namespace

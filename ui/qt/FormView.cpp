@@ -5,7 +5,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,9 +18,11 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUiLoader>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -77,6 +81,11 @@ namespace {
 
 using Drawn = FormView::Drawn;
 using Alive = std::shared_ptr<bool>;
+
+// How long the first repaint of a window just shown waits for the display to
+// put it on the screen, and how often it looks meanwhile.
+constexpr int kExposureWaitMs = 2000;
+constexpr int kExposurePollMs = 5;
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -580,6 +589,7 @@ void FormView::drawWindow() {
     }
     if (form_->Visible() && window_->isHidden()) {
         window_->show();
+        awaitingExposure_ = true;
         Raise();
     } else if (!form_->Visible() && !window_->isHidden()) {
         window_->hide();
@@ -591,14 +601,43 @@ void FormView::Raise() {
     window_->activateWindow();
 }
 
+bool FormView::exposed() const {
+    const QWindow* handle = window_->windowHandle();
+    return handle != nullptr && handle->isExposed();
+}
+
+// A window just shown is on the screen only once the display has mapped and
+// exposed it, a round trip through the window manager; a repaint before that
+// draws nothing, and a window whose program then works for a long while
+// without handling events would stay unpainted all that time.
+void FormView::awaitExposure() {
+    const Alive alive = alive_;
+    const QDeadlineTimer deadline(kExposureWaitMs);
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(kExposurePollMs);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!*alive || window_.isNull() || window_->isHidden() || exposed() ||
+            deadline.hasExpired()) {
+            loop.quit();
+        }
+    });
+    poll.start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
 void FormView::Repaint() {
     if (window_->isHidden()) {
         return;
     }
     const Alive alive = alive_;
-    // A window just shown must be mapped and exposed before it can be drawn.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (!*alive || window_->isHidden()) {
+    if (awaitingExposure_) {
+        awaitingExposure_ = false;
+        awaitExposure();
+    } else {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (!*alive || window_.isNull() || window_->isHidden()) {
         return;
     }
     window_->Pace().Now([this] { window_->repaint(); });

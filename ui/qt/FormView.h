@@ -95,6 +95,8 @@ class FormView final : public FormObserver {
     void bind(const std::string& name, QWidget* widget);
     void draw(const std::string& name);
     void drawWindow();
+    bool exposed() const;
+    void awaitExposure();
     template <typename Action>
     void forward(const std::string& control, Action action);
 
@@ -107,6 +109,9 @@ class FormView final : public FormObserver {
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     int dispatching_ = 0;
     bool drawing_ = false;
+    // Set when the window is shown: its first repaint waits until it is on
+    // the screen.
+    bool awaitingExposure_ = false;
 };
 
 }  // namespace ui::qt

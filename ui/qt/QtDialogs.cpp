@@ -9,6 +9,7 @@
 
 #include "ui/qt/Application.h"
 #include "ui/qt/MessagePump.h"
+#include "ui/qt/QtTranslation.h"
 
 namespace ui::qt {
 namespace {
@@ -39,6 +40,7 @@ QString QtDialogs::title(const std::string& title) const {
 
 std::unique_ptr<QMessageBox> QtDialogs::MakeMessageBox(const std::string& text,
                                                        const std::string& title, Icon icon) const {
+    FollowWindowLanguage();
     auto box = std::make_unique<QMessageBox>(
         icon == Icon::Critical ? QMessageBox::Critical : QMessageBox::NoIcon, this->title(title),
         BoxText(text), QMessageBox::Ok);
@@ -49,6 +51,7 @@ std::unique_ptr<QMessageBox> QtDialogs::MakeMessageBox(const std::string& text,
 std::unique_ptr<QInputDialog> QtDialogs::MakeInputBox(const std::string& prompt,
                                                       const std::string& title,
                                                       const std::string& defaultText) const {
+    FollowWindowLanguage();
     auto box = std::make_unique<QInputDialog>();
     box->setWindowTitle(this->title(title));
     box->setInputMode(QInputDialog::TextInput);

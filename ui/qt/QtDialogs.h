@@ -29,7 +29,8 @@ class QtDialogs final : public Dialogs {
     std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
                                         const std::string& defaultText) override;
 
-    // The boxes as MsgBox and InputBox show them, not yet shown.
+    // The boxes as MsgBox and InputBox show them, not yet shown, with Qt's own
+    // texts (their buttons) in the thread's window language.
     std::unique_ptr<QMessageBox> MakeMessageBox(const std::string& text, const std::string& title,
                                                 Icon icon) const;
     std::unique_ptr<QInputDialog> MakeInputBox(const std::string& prompt, const std::string& title,

@@ -12,6 +12,7 @@
 #include "ui/qt/Application.h"
 #include "ui/qt/FormView.h"
 #include "ui/qt/MessagePump.h"
+#include "ui/qt/QtTranslation.h"
 
 namespace ui::qt {
 
@@ -38,6 +39,7 @@ void QtToolkit::FormShown(Form& form) {
         headless_.FormShown(form);
         return;
     }
+    FollowWindowLanguage();
     std::unique_ptr<FormView>& view = views_[&form];
     if (view) {
         view->Raise();

@@ -550,7 +550,8 @@ QWidget* FormView::Widget(const std::string& control) const {
 
 void FormView::draw(const std::string& name) {
     const auto found = bindings_.find(name);
-    if (form_ == nullptr || found == bindings_.end()) {
+    // The widgets go with the window (a host may destroy the one it embedded).
+    if (form_ == nullptr || found == bindings_.end() || window_.isNull()) {
         return;
     }
     const ControlState& state = form_->Control(name);
@@ -701,10 +702,12 @@ void FormView::WindowChanged() {
 void FormView::FormDestroyed() {
     form_ = nullptr;
     // The lists' entries went with the model.
-    for (auto& [name, binding] : bindings_) {
-        if (auto* list = dynamic_cast<LineListView*>(binding.widget)) {
-            if (auto* model = dynamic_cast<ListModel*>(list->model())) {
-                model->Forget();
+    if (!window_.isNull()) {
+        for (auto& [name, binding] : bindings_) {
+            if (auto* list = dynamic_cast<LineListView*>(binding.widget)) {
+                if (auto* model = dynamic_cast<ListModel*>(list->model())) {
+                    model->Forget();
+                }
             }
         }
     }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -22,6 +23,13 @@ inline bool Pequeno() {
 
 inline double Segundos(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
+}
+
+// The seconds `trabajo` takes.
+inline double Cronometrar(const std::function<void()>& trabajo) {
+    const auto inicio = std::chrono::steady_clock::now();
+    trabajo();
+    return Segundos(std::chrono::steady_clock::now() - inicio);
 }
 
 // Peak resident memory of the process (kB), and its reset to the current use.

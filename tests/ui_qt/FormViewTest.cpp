@@ -7,10 +7,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -19,6 +19,7 @@
 
 #include "tests/ui_qt/QtFixture.h"
 #include "ui/Form.h"
+#include "ui/qt/LineListView.h"
 
 namespace uiqttest {
 namespace {
@@ -26,6 +27,15 @@ namespace {
 using ui::ControlKind;
 using ui::Form;
 using ui::UserAction;
+
+// The entries a list view shows.
+QStringList Entries(const QAbstractItemView& list) {
+    QStringList entries;
+    for (int row = 0; row < list.model()->rowCount(); ++row) {
+        entries.append(list.model()->index(row, 0).data().toString());
+    }
+    return entries;
+}
 
 // One control of every kind, in a window without a definition of its own.
 class ViewTest : public QtTest {
@@ -63,6 +73,10 @@ class ViewTest : public QtTest {
         return qobject_cast<W*>(view->Widget(name));
     }
 
+    ui::qt::LineListView* list() {
+        return dynamic_cast<ui::qt::LineListView*>(view->Widget("Lista"));
+    }
+
     Form form{"prueba_sin_definicion"};
     ui::qt::FormView* view = nullptr;
     std::string trace;
@@ -71,7 +85,7 @@ class ViewTest : public QtTest {
 TEST_F(ViewTest, WithoutADefinitionEveryControlGetsAWidgetOfItsKindByName) {
     const std::pair<const char*, const char*> expected[] = {
         {"Lbl", "QLabel"},     {"cmdaceptar", "QPushButton"}, {"txt", "QLineEdit"},
-        {"Chk", "QCheckBox"},  {"cmb", "QComboBox"},          {"Lista", "QListWidget"},
+        {"Chk", "QCheckBox"},  {"cmb", "QComboBox"},          {"Lista", "QAbstractItemView"},
         {"lv", "QTreeWidget"}, {"barra", "QProgressBar"},
     };
     for (const auto& [name, className] : expected) {
@@ -81,6 +95,7 @@ TEST_F(ViewTest, WithoutADefinitionEveryControlGetsAWidgetOfItsKindByName) {
         EXPECT_STREQ(shown->metaObject()->className(), className);
         EXPECT_TRUE(shown->isVisible()) << name;
     }
+    EXPECT_NE(list(), nullptr);
     EXPECT_EQ(view->Window().windowTitle(), "Prueba");
     EXPECT_TRUE(view->Window().isVisible());
     EXPECT_EQ(widget<QLabel>("Lbl")->text(), "Fichero");
@@ -114,10 +129,11 @@ TEST_F(ViewTest, EveryChangeTheModelAnnouncesIsRedrawn) {
     EXPECT_EQ(widget<QComboBox>("cmb")->currentIndex(), 2);
     form.SetText("cmb", "Deutsch");
     EXPECT_EQ(widget<QComboBox>("cmb")->currentText(), "Deutsch");
-    QListWidget* list = widget<QListWidget>("Lista");
-    ASSERT_EQ(list->count(), 3);
-    EXPECT_EQ(list->item(2)->text(), "c");
-    EXPECT_EQ(list->currentRow(), 1);
+    // A list's new entries are drawn at the next frame of the screen.
+    QAbstractItemView* lista = list();
+    ASSERT_NE(lista, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Entries(*lista) == QStringList{"a", "b", "c"}; }));
+    EXPECT_EQ(lista->currentIndex().row(), 1);
     QTreeWidget* tree = widget<QTreeWidget>("lv");
     EXPECT_EQ(tree->headerItem()->text(2), "Fin");
     ASSERT_EQ(tree->topLevelItemCount(), 2);
@@ -127,19 +143,21 @@ TEST_F(ViewTest, EveryChangeTheModelAnnouncesIsRedrawn) {
     EXPECT_EQ(widget<QProgressBar>("barra")->value(), 4);
     EXPECT_EQ(view->Window().windowTitle(), "Importación");
 
-    // A list that grew keeps the entries drawn before; one replaced, even by
-    // as many entries, is drawn anew.
-    const QListWidgetItem* first = list->item(0);
+    // A list that grew gets only its new entries; one replaced, even by as
+    // many entries, is drawn anew at once.
+    const QSignalSpy added(lista->model(), &QAbstractItemModel::rowsInserted);
+    const QSignalSpy replaced(lista->model(), &QAbstractItemModel::modelReset);
     form.AddItem("Lista", "d");
-    EXPECT_EQ(list->item(0), first);
-    EXPECT_EQ(list->item(3)->text(), "d");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lista->model()->rowCount() == 4; }));
+    EXPECT_EQ(Entries(*lista).back(), "d");
+    EXPECT_EQ(added.count(), 1);
+    EXPECT_EQ(replaced.count(), 0);
     form.SetItems("Lista", {"w", "x", "y", "z"});
-    ASSERT_EQ(list->count(), 4);
-    EXPECT_EQ(list->item(0)->text(), "w");
+    EXPECT_EQ(Entries(*lista), (QStringList{"w", "x", "y", "z"}));
     form.SetItems("Lista", {"z"});
-    ASSERT_EQ(list->count(), 1);
-    EXPECT_EQ(list->item(0)->text(), "z");
-    EXPECT_EQ(list->currentRow(), -1);
+    EXPECT_EQ(Entries(*lista), QStringList{"z"});
+    EXPECT_EQ(lista->currentIndex().row(), -1);
+    EXPECT_EQ(replaced.count(), 2);
     // Redrawing never speaks for the person: the model's changes ran no handler.
     EXPECT_EQ(trace, "");
 
@@ -162,8 +180,13 @@ TEST_F(ViewTest, APersonsActionsReachTheModel) {
     EXPECT_EQ(form.Control("txt").text, "dos");
 
     form.SetItems("Lista", {"a", "b", "c"});
-    widget<QListWidget>("Lista")->setCurrentRow(2);  // as a click or an arrow key does
+    QAbstractItemView* lista = list();
+    ASSERT_NE(lista, nullptr);
+    const QRect third = lista->visualRect(lista->model()->index(2, 0));
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, third.center());
     EXPECT_EQ(form.Control("Lista").selected, 2);
+    QTest::keyClick(lista, Qt::Key_Up);
+    EXPECT_EQ(form.Control("Lista").selected, 1);
 
     form.SetColumns("lv", {"Campo"});
     form.SetRows("lv", {{"PLU"}, {"Precio"}});
@@ -179,7 +202,8 @@ TEST_F(ViewTest, APersonsActionsReachTheModel) {
     EXPECT_EQ(form.Control("cmb").text, "English");
 
     EXPECT_EQ(trace,
-              "click cmdaceptar;click Chk;edit d;edit do;edit dos;select Lista;itemclick lv;");
+              "click cmdaceptar;click Chk;edit d;edit do;edit dos;select Lista;select Lista;"
+              "itemclick lv;");
 }
 
 TEST_F(ViewTest, EnterEscAndTheCloseBoxGoToTheModel) {

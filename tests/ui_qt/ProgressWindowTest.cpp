@@ -46,6 +46,8 @@ TEST_F(QtTest, ProgressWindowFollowsTheBarAtEachRepaint) {
     ventana->procbar.Value = 11;
     ventana->Refresh();
     EXPECT_EQ(bar->value(), 11);
+    // At once, though it comes sooner than the screen's next frame.
+    EXPECT_TRUE(OnScreenAsItStands(*bar));
     EXPECT_EQ(drawn, 3);
 
     ventana->Unload();

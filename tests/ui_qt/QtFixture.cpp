@@ -1,6 +1,8 @@
 #include "tests/ui_qt/QtFixture.h"
 
 #include <QApplication>
+#include <QBackingStore>
+#include <QImage>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -57,6 +59,18 @@ void WhenModal(std::function<void(QWidget&)> answer) {
 void QueueClick(QWidget& widget) {
     QueueButton(widget, QEvent::MouseButtonPress);
     QueueButton(widget, QEvent::MouseButtonRelease);
+}
+
+bool OnScreenAsItStands(QWidget& widget) {
+    QBackingStore* store = widget.window()->backingStore();
+    const auto* screen =
+        store != nullptr ? dynamic_cast<const QImage*>(store->paintDevice()) : nullptr;
+    if (screen == nullptr) {
+        return false;
+    }
+    const QRect where(widget.mapTo(widget.window(), QPoint(0, 0)), widget.size());
+    return screen->copy(where).convertToFormat(QImage::Format_RGB32) ==
+           widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace uiqttest

@@ -32,4 +32,8 @@ void WhenModal(std::function<void(QWidget&)> answer);
 // events, so that they are handled only when Qt's events are processed.
 void QueueClick(QWidget& widget);
 
+// Whether what the screen shows of `widget` (its window's backing store) is
+// the widget as it stands now.
+bool OnScreenAsItStands(QWidget& widget);
+
 }  // namespace uiqttest

@@ -1,9 +1,10 @@
 // The import window on the screen, driven by a person's clicks: a layout
-// button imports its file while the list fills, and Cancel pressed during
-// the import stops it.
+// button imports its file while the list fills, the list shows its latest
+// lines while the import runs, and Cancel pressed during the import stops it.
 
-#include <QListWidget>
+#include <QAbstractItemView>
 #include <QPushButton>
+#include <QTest>
 
 #include <cstdint>
 #include <cstdlib>
@@ -47,10 +48,7 @@ class frmimportarView : public QtTest {
             diseno += "\"" + c.codigo + "\",\"d\"," + std::to_string(c.inicio) + "," +
                       std::to_string(c.fin) + ",0\r\n";
         testsupport::writeBytes(jwr / "etc" / "articulo.bal.fia", diseno);
-        std::string articulos;
-        for (int i = 1; i <= Lineas; ++i)
-            articulos += pruebas::Linea(i, 1, i, 150, "Articulo") + "\r\n";
-        testsupport::writeBytes(ficheros / "articulo.bal", articulos);
+        EscribirArticulos(Lineas);
         engine::InicializarEstadoControl();
         engine::VarPublics& estado = engine::Estado();
         estado.PathBase = base.string();
@@ -65,6 +63,13 @@ class frmimportarView : public QtTest {
         engine::Estado() = engine::VarPublics();
         ::unsetenv("QUILLORA_APP_DIR");
         QtTest::TearDown();
+    }
+
+    void EscribirArticulos(int lineas) {
+        std::string articulos;
+        for (int i = 1; i <= lineas; ++i)
+            articulos += pruebas::Linea(i, 1, i, 150, "Articulo") + "\r\n";
+        testsupport::writeBytes(ficheros / "articulo.bal", articulos);
     }
 
     long Articulos() {
@@ -88,7 +93,7 @@ TEST_F(frmimportarView, ALayoutButtonClickedImportsItsFileAndTheListFills) {
     ui::qt::FormView* vista = toolkit.View(ventana->Formulario());
     ASSERT_NE(vista, nullptr);
     auto* boton = qobject_cast<QPushButton*>(vista->Widget(Command1(0)));
-    auto* lista = qobject_cast<QListWidget*>(vista->Widget(control::kLista));
+    auto* lista = qobject_cast<QAbstractItemView*>(vista->Widget(control::kLista));
     ASSERT_NE(boton, nullptr);
     ASSERT_NE(lista, nullptr);
     EXPECT_EQ(boton->text().toStdString(), "articulo.bal");
@@ -101,10 +106,66 @@ TEST_F(frmimportarView, ALayoutButtonClickedImportsItsFileAndTheListFills) {
     QueueClick(*boton);
     engine::Esperar();  // the click runs the whole import
     EXPECT_EQ(engine::Estado().EstadoImportacion, 0);
-    EXPECT_EQ(lista->count(), Lineas);
+    EXPECT_TRUE(QTest::qWaitFor([lista] { return lista->model()->rowCount() == Lineas; }));
     EXPECT_EQ(Articulos(), Lineas);
     EXPECT_TRUE(vista->Widget(control::kLblProgreso)->isVisible());
     EXPECT_FALSE(vista->Widget(Command1(3))->isEnabled());
+}
+
+// What the list shows on the screen, looked at between two lines of a long
+// import: the rows it holds, whether the last one is in sight and its text,
+// and whether the pixels on the screen are the list as it stands.
+struct ListaEnPantalla {
+    int filas = 0;
+    bool ultimaALaVista = false;
+    std::string ultima;
+    bool pintada = false;
+};
+
+ListaEnPantalla Mirar(QAbstractItemView& lista) {
+    ListaEnPantalla vista;
+    vista.filas = lista.model()->rowCount();
+    QWidget* area = lista.viewport();
+    const QModelIndex ultima = lista.model()->index(vista.filas - 1, 0);
+    vista.ultimaALaVista = ultima.isValid() && area->rect().contains(lista.visualRect(ultima));
+    vista.ultima = ultima.data().toString().toStdString();
+    vista.pintada = OnScreenAsItStands(*area);
+    return vista;
+}
+
+TEST_F(frmimportarView, WhileTheImportRunsTheListShowsItsLatestLines) {
+    constexpr int Largas = 300;
+    EscribirArticulos(Largas);
+    const auto ventana = frmimportar::Mostrar();
+    ui::qt::FormView* vista = toolkit.View(ventana->Formulario());
+    ASSERT_NE(vista, nullptr);
+    auto* lista = qobject_cast<QAbstractItemView*>(vista->Widget(control::kLista));
+    ASSERT_NE(lista, nullptr);
+    // Looked at halfway, after many frames of the import.
+    ListaEnPantalla mitad;
+    int cantidad = 0;
+    const int vigilante = ui::MessageLoop::Current().StartTimer(0, true, [&] {
+        if (cantidad == 0 && ventana->ListaCantidad() >= Largas / 2) {
+            cantidad = ventana->ListaCantidad();
+            mitad = Mirar(*lista);
+        }
+    });
+    ventana->Formulario().Click(Command1(0));
+    ui::MessageLoop::Current().StopTimer(vigilante);
+    ASSERT_EQ(engine::Estado().EstadoImportacion, 0);
+    ASSERT_GT(cantidad, 0);
+    // The view keeps up within a few frames, scrolled to the last line it
+    // holds, and the screen shows it.
+    EXPECT_GT(mitad.filas, cantidad / 2);
+    EXPECT_LE(mitad.filas, cantidad);
+    ASSERT_GT(mitad.filas, 0);
+    EXPECT_TRUE(mitad.ultimaALaVista);
+    EXPECT_EQ(mitad.ultima, ventana->Formulario()
+                                .Control(control::kLista)
+                                .items.at(static_cast<std::size_t>(mitad.filas - 1)));
+    EXPECT_TRUE(mitad.pintada);
+    // Once over, the last lines are drawn.
+    EXPECT_TRUE(QTest::qWaitFor([lista] { return lista->model()->rowCount() == Largas; }));
 }
 
 TEST_F(frmimportarView, CancelClickedDuringTheImportStopsItAndClosesTheWindow) {

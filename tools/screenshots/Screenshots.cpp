@@ -24,6 +24,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Toolkit.h"
 #include "ui/qt/Application.h"
+#include "ui/qt/FormView.h"
 #include "ui/qt/QtDialogs.h"
 #include "ui/qt/QtToolkit.h"
 
@@ -85,6 +86,9 @@ class FileCamera final : public Camera {
         if (window == nullptr || window->isHidden()) {
             throw std::runtime_error("the window is not shown (Show() it before its picture)");
         }
+        // What waits for the screen's next frame (a list's latest lines) is
+        // drawn first: the picture shows the window as the model stands.
+        toolkit_.View(form)->DrawFrame();
         take(*window);
     }
 

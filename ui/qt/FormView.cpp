@@ -11,12 +11,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMetaProperty>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeWidget>
@@ -29,19 +29,37 @@
 #include <cmath>
 #include <utility>
 
+#include "ui/qt/LineListView.h"
+#include "ui/qt/ListModel.h"
 #include "ui/qt/MessagePump.h"
+#include "ui/qt/ScreenPace.h"
 
 namespace ui::qt {
 
 // The top-level window: a dialog, so that Enter presses the default button
 // (or the focused one) as a person expects. Its close box and Esc go to the
-// model, which decides whether the window closes.
+// model, which decides whether the window closes. It is painted at the pace
+// of its screen, the view's work left for a frame done first.
 class FormWindow final : public QDialog {
   public:
-    explicit FormWindow(FormView& view) : view_(&view) { setWindowFlags(Qt::Window); }
+    explicit FormWindow(FormView& view)
+        : view_(&view), pace_(*this, [this] {
+              if (view_ != nullptr) {
+                  view_->DrawFrame();
+              }
+          }) {
+        setWindowFlags(Qt::Window);
+    }
     void Detach() { view_ = nullptr; }
+    ScreenPace& Pace() { return pace_; }
 
   protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::UpdateRequest && pace_.Hold()) {
+            return true;
+        }
+        return QDialog::event(event);
+    }
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
         if (view_ != nullptr) {
@@ -56,6 +74,7 @@ class FormWindow final : public QDialog {
 
   private:
     FormView* view_;
+    ScreenPace pace_;
 };
 
 namespace {
@@ -150,24 +169,38 @@ void DrawCombo(QWidget* widget, const ControlState& state, Drawn& drawn) {
     combo->setCurrentIndex(index);
 }
 
+// The entries a list shows follow the model's at once when they are replaced;
+// the new entries of a list that grew, and its scrolling, wait for the next
+// frame, so that a list growing by a line a millisecond grows and scrolls on
+// the screen once a frame, not once a line.
 void DrawList(QWidget* widget, const ControlState& state, Drawn& drawn) {
-    auto* list = static_cast<QListWidget*>(widget);
-    SyncEntries(
-        drawn.items, state.itemsGeneration, state.items,
-        [list, &drawn] {
-            list->clear();
-            drawn.topIndex = -1;
-        },
-        [list](const std::string& item) { list->addItem(Q(item)); });
-    if (list->currentRow() != state.selected) {
-        list->setCurrentRow(state.selected);
+    auto* list = static_cast<LineListView*>(widget);
+    auto* model = dynamic_cast<ListModel*>(list->model());
+    if (model == nullptr) {
+        return;
+    }
+    const std::size_t count = state.items.size();
+    if (drawn.items.generation != state.itemsGeneration || model->Shown() > count) {
+        model->Reset(count);
+        drawn.items = {state.itemsGeneration, count};
+        drawn.topIndex = -1;
+    }
+    const bool scroll =
+        drawn.topIndex != state.topIndex && state.topIndex < static_cast<int>(count);
+    drawn.waiting = !drawn.frame && (model->Shown() < count || scroll);
+    if (!drawn.waiting) {
+        model->Grow(count);
+        if (scroll) {
+            list->scrollTo(model->index(state.topIndex), QAbstractItemView::PositionAtTop);
+            drawn.topIndex = state.topIndex;
+        }
+    }
+    const QModelIndex selected = model->index(state.selected);  // none for -1
+    if (list->currentIndex() != selected) {
+        list->setCurrentIndex(selected);
     }
     if (state.selected < 0) {
         list->clearSelection();
-    }
-    if (drawn.topIndex != state.topIndex && state.topIndex < list->count()) {
-        list->scrollToItem(list->item(state.topIndex), QAbstractItemView::PositionAtTop);
-        drawn.topIndex = state.topIndex;
     }
 }
 
@@ -265,10 +298,11 @@ void WireCombo(FormView& view, const std::string& name, QWidget* widget, const A
 }
 
 void WireList(FormView& view, const std::string& name, QWidget* widget, const Alive& alive) {
-    QObject::connect(static_cast<QListWidget*>(widget), &QListWidget::currentRowChanged, widget,
-                     [&view, name, alive](int row) {
+    auto* list = static_cast<LineListView*>(widget);
+    QObject::connect(list->selectionModel(), &QItemSelectionModel::currentRowChanged, list,
+                     [&view, name, alive](const QModelIndex& current) {
                          if (*alive) {
-                             view.Select(name, row);
+                             view.Select(name, current.row());
                          }
                      });
 }
@@ -292,6 +326,11 @@ void WireTree(FormView& view, const std::string& name, QWidget* widget, const Al
 template <typename W>
 bool Is(QWidget* widget) {
     return qobject_cast<W*>(widget) != nullptr;
+}
+
+// A list box's view (it declares no meta-object of its own).
+bool IsLineList(QWidget* widget) {
+    return dynamic_cast<LineListView*>(widget) != nullptr;
 }
 
 bool Any(QWidget*) {
@@ -341,7 +380,7 @@ constexpr std::array kKindWidgets = {
     KindWidget{ControlKind::TextBox, Make<QLineEdit>},
     KindWidget{ControlKind::CheckBox, Make<QCheckBox>},
     KindWidget{ControlKind::ComboBox, MakeCombo},
-    KindWidget{ControlKind::ListBox, Make<QListWidget>},
+    KindWidget{ControlKind::ListBox, Make<LineListView>},
     KindWidget{ControlKind::ListView, MakeTree},
     KindWidget{ControlKind::ProgressBar, MakeProgress},
     KindWidget{ControlKind::Picture, MakePicture},
@@ -353,6 +392,19 @@ QWidget* MakeWidget(ControlKind kind) {
     return found != kKindWidgets.end() ? found->make() : new QLabel;
 }
 
+// Reads window definitions, making the widgets of this view's own classes.
+class Loader final : public QUiLoader {
+  public:
+    QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override {
+        if (className != LineListView::kClassName) {
+            return QUiLoader::createWidget(className, parent, name);
+        }
+        auto* list = new LineListView(parent);
+        list->setObjectName(name);
+        return list;
+    }
+};
+
 // The widgets of the window definition `name`, from the built-in Qt Designer
 // file; nullptr when there is none or it cannot be read.
 QWidget* LoadDefinition(const std::string& name) {
@@ -360,7 +412,7 @@ QWidget* LoadDefinition(const std::string& name) {
     if (name.empty() || !file.open(QIODevice::ReadOnly)) {
         return nullptr;
     }
-    QUiLoader loader;
+    Loader loader;
     QWidget* design = loader.load(&file);
     if (design == nullptr) {
         qWarning("window definition %s unreadable: %s", name.c_str(),
@@ -386,7 +438,7 @@ constexpr std::array kWidgetClasses = {
     FormView::WidgetClass{Is<QLineEdit>, DrawLineEdit, WireLineEdit},
     FormView::WidgetClass{Is<QPlainTextEdit>, DrawPlainText, WirePlainText},
     FormView::WidgetClass{Is<QComboBox>, DrawCombo, WireCombo},
-    FormView::WidgetClass{Is<QListWidget>, DrawList, WireList},
+    FormView::WidgetClass{IsLineList, DrawList, WireList},
     FormView::WidgetClass{Is<QTreeWidget>, DrawTree, WireTree},
     FormView::WidgetClass{Is<QLabel>, DrawLabel, WireNothing},
     FormView::WidgetClass{Any, DrawOther, WireNothing},
@@ -477,8 +529,8 @@ void FormView::bind(const std::string& name, QWidget* widget) {
     // Entries are the model's: none stay from the definition.
     if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         combo->clear();
-    } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
-        list->clear();
+    } else if (auto* list = dynamic_cast<LineListView*>(widget)) {
+        list->setModel(new ListModel(form_->Control(name).items, list));
     } else if (auto* tree = qobject_cast<QTreeWidget*>(widget)) {
         tree->clear();
     }
@@ -498,17 +550,32 @@ QWidget* FormView::Widget(const std::string& control) const {
 
 void FormView::draw(const std::string& name) {
     const auto found = bindings_.find(name);
-    if (form_ == nullptr || found == bindings_.end()) {
+    // The widgets go with the window (a host may destroy the one it embedded).
+    if (form_ == nullptr || found == bindings_.end() || window_.isNull()) {
         return;
     }
     const ControlState& state = form_->Control(name);
     Binding& binding = found->second;
     QWidget* widget = binding.widget;
     const QSignalBlocker quiet(widget);
+    const QScopedValueRollback<bool> drawing(drawing_, true);
     widget->setEnabled(state.enabled);
     widget->setVisible(state.visible);
     widget->setToolTip(Q(state.hint));
     binding.widgetClass->draw(widget, state, binding.drawn);
+    if (binding.drawn.waiting) {
+        window_->Pace().Ask();
+    }
+}
+
+void FormView::DrawFrame() {
+    for (auto& [name, binding] : bindings_) {
+        if (binding.drawn.waiting) {
+            binding.drawn.frame = true;
+            draw(name);
+            binding.drawn.frame = false;
+        }
+    }
 }
 
 void FormView::drawWindow() {
@@ -574,13 +641,14 @@ void FormView::Repaint() {
     if (!*alive || window_.isNull() || window_->isHidden()) {
         return;
     }
-    window_->repaint();
+    window_->Pace().Now([this] { window_->repaint(); });
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 template <typename Action>
 void FormView::forward(const std::string& control, Action action) {
-    if (form_ == nullptr) {
+    // What a widget signals while the view draws it is the view's doing.
+    if (form_ == nullptr || drawing_) {
         return;
     }
     const Alive alive = alive_;
@@ -633,6 +701,16 @@ void FormView::WindowChanged() {
 
 void FormView::FormDestroyed() {
     form_ = nullptr;
+    // The lists' entries went with the model.
+    if (!window_.isNull()) {
+        for (auto& [name, binding] : bindings_) {
+            if (auto* list = dynamic_cast<LineListView*>(binding.widget)) {
+                if (auto* model = dynamic_cast<ListModel*>(list->model())) {
+                    model->Forget();
+                }
+            }
+        }
+    }
     const Gone gone = gone_;  // it may destroy this view
     gone(*this);
 }

@@ -6,7 +6,8 @@
 // same name (objectName == control name). Controls the definition lacks, and
 // every control of a window that has no definition, get a widget of their
 // kind in a plain column below, so that no window is ever invisible. The view
-// redraws a widget whenever the model announces its control changed, and
+// redraws a widget whenever the model announces its control changed (the new
+// entries of a list, and its scrolling, at the next frame of the screen), and
 // forwards a person's clicks, edits, selections, Enter, Esc and close box to
 // the model as user actions. It keeps no state that a rule reads.
 
@@ -45,6 +46,9 @@ class FormView final : public FormObserver {
     void Raise();
     // Draws the window on the screen now, without handling input.
     void Repaint();
+    // Draws what waits for the next frame of the screen: the new entries of
+    // lists that grew, and their scrolling. The window runs it at each frame.
+    void DrawFrame();
 
     // A person's actions, forwarded to the model; the control is then drawn
     // again from the model, which may have refused or changed what was done.
@@ -70,6 +74,11 @@ class FormView final : public FormObserver {
         Entries rows;
         std::vector<std::string> columns;
         int topIndex = -1;
+        // A list's new entries and its scrolling are drawn at the screen's
+        // pace: `waiting` while they wait for the next frame, `frame` while
+        // the view draws one.
+        bool waiting = false;
+        bool frame = false;
     };
 
     // How one class of widget draws a control and forwards its actions.
@@ -99,6 +108,7 @@ class FormView final : public FormObserver {
     // it (a handler that destroyed the Form) look before they touch it.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     int dispatching_ = 0;
+    bool drawing_ = false;
     // Set when the window is shown: its first repaint waits until it is on
     // the screen.
     bool awaitingExposure_ = false;

@@ -4,11 +4,14 @@
 #include <QMessageBox>
 
 #include "tools/screenshots/Screenshots.h"
+#include "ui/WindowLanguage.h"
 #include "ui/qt/QtDialogs.h"
 
 namespace {
 
+// The boxes' texts are Spanish, so their standard buttons are drawn in Spanish too.
 void Message(screenshots::Camera& camera, const char* text, const char* title, ui::Icon icon) {
+    ui::SetWindowLanguage(ui::Language::Spanish);
     const auto box = camera.Dialogs().MakeMessageBox(text, title, icon);
     camera.Photo(*box);
 }
@@ -27,14 +30,16 @@ const screenshots::Register msgBox(
                    }},
               });
 
-const screenshots::Register inputBox("InputBox", {
-                                                     {"default",
-                                                      [](auto& c) {
-                                                          const auto box = c.Dialogs().MakeInputBox(
-                                                              "Número de la línea de texto extra",
-                                                              "Diseño", "0");
-                                                          c.Photo(*box);
-                                                      }},
-                                                 });
+const screenshots::Register inputBox("InputBox",
+                                     {
+                                         {"default",
+                                          [](auto& c) {
+                                              ui::SetWindowLanguage(ui::Language::Spanish);
+                                              const auto box = c.Dialogs().MakeInputBox(
+                                                  "Número de la línea de texto extra", "Diseño",
+                                                  "0");
+                                              c.Photo(*box);
+                                          }},
+                                     });
 
 }  // namespace

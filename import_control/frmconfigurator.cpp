@@ -13,6 +13,7 @@
 #include "platform/Utf8.h"
 #include "resources/Textos.h"
 #include "ui/Dialogs.h"
+#include "ui/WindowLanguage.h"
 
 namespace control {
 namespace {
@@ -144,17 +145,14 @@ constexpr std::string_view kCodigosConExtra[] = {"TLT", "TXT", "TARIF."};
 constexpr int kIdNoSePuedeInsertar = 795;
 constexpr int kIdErrorDeFormato = 392;
 
-// A built-in text in each language of the window: Spanish (Idioma 0),
-// Portuguese (Idioma 2000) and English (any other Idioma). "{1}", "{2}" mark
-// where the values of a message go.
+// A built-in text in each language of the window (engine::LenguaDeVentanas
+// of Idioma: Spanish for 0, Portuguese for 2000, English for any other).
+// "{1}", "{2}" mark where the values of a message go.
 struct Literal {
     const char* espanol;
     const char* ingles;
     const char* portugues;
 };
-
-constexpr std::int16_t kIdiomaEspanol = 0;
-constexpr std::int16_t kIdiomaPortugues = 2000;
 
 constexpr Literal kNoNumericos = {"Inicio y Fin deben ser numéricos",
                                   "Inicio y Fin deben ser numéricos",
@@ -238,14 +236,15 @@ std::string Texto(int id) {
 }
 
 std::string EnIdioma(const Literal& literal) {
-    switch (Idioma()) {
-        case kIdiomaEspanol:
+    switch (engine::LenguaDeVentanas(Idioma())) {
+        case ui::Language::Spanish:
             return literal.espanol;
-        case kIdiomaPortugues:
+        case ui::Language::Portuguese:
             return literal.portugues;
-        default:
-            return literal.ingles;
+        case ui::Language::English:
+            break;
     }
+    return literal.ingles;
 }
 
 // The text with each "{1}", "{2}", ... replaced by that value, in one pass

@@ -7,7 +7,6 @@
 
 #include "platform/Clock.h"
 #include "platform/Paths.h"
-#include "ui/WindowLanguage.h"
 
 namespace engine {
 
@@ -72,22 +71,25 @@ void AplicarValoresIniciales(VarPublics& e) {
 
 // The language of the windows' own texts (the buttons of a box) for each
 // language base the control's texts are read with.
-constexpr std::array<std::pair<std::int16_t, ui::Language>, 3> LenguasDeVentanas{{
+constexpr std::array<std::pair<std::int16_t, ui::Language>, 3> LenguasPorIdioma{{
     {IdiomaEspanol, ui::Language::Spanish},
     {IdiomaIngles, ui::Language::English},
     {IdiomaPortugues, ui::Language::Portuguese},
 }};
 
-// The thread's windows follow the language base; any other base reads no
-// block of the string table whole, and keeps the toolkit's own English.
 void SeguirEnVentanas(std::int16_t idioma) {
-    const auto hallada = std::find_if(LenguasDeVentanas.begin(), LenguasDeVentanas.end(),
-                                      [idioma](const auto& par) { return par.first == idioma; });
-    ui::SetWindowLanguage(hallada != LenguasDeVentanas.end() ? hallada->second
-                                                             : ui::Language::English);
+    ui::SetWindowLanguage(LenguaDeVentanas(idioma));
 }
 
 }  // namespace
+
+// Any base but the three reads no block of the string table whole, and keeps
+// the toolkit's own English.
+ui::Language LenguaDeVentanas(std::int16_t idioma) {
+    const auto hallada = std::find_if(LenguasPorIdioma.begin(), LenguasPorIdioma.end(),
+                                      [idioma](const auto& par) { return par.first == idioma; });
+    return hallada != LenguasPorIdioma.end() ? hallada->second : ui::Language::English;
+}
 
 VarPublics::VarPublics() : Reloj(&platform::SystemClock()) {}
 

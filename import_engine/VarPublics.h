@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "import_engine/RegistroArticulo.h"
+#include "ui/WindowLanguage.h"
 
 namespace platform {
 class Clock;
@@ -166,8 +167,11 @@ void ProbarFicherosLaterales(VarPublics& estado, const std::filesystem::path& ca
 // The Idioma property: a value above 2000 is stored as 1000.
 void FijarIdioma(VarPublics& estado, std::int16_t lengua);
 // The same on this thread's state; the thread's windows then show the
-// toolkit's own texts (the buttons of a box) in that language: Spanish for 0,
-// English for 1000, Portuguese for 2000, English for any other value.
+// toolkit's own texts (the buttons of a box) in LenguaDeVentanas(Idioma).
 void FijarIdioma(std::int16_t lengua);
+
+// The language of the windows for a language base: Spanish for 0, English
+// for 1000, Portuguese for 2000, English for any other value.
+ui::Language LenguaDeVentanas(std::int16_t idioma);
 
 }  // namespace engine

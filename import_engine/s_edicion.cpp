@@ -24,7 +24,9 @@ Intento ClasificarError(int numero, int& erroresCriticos) {
     return erroresCriticos >= IntentosErrorCritico ? Intento::Abandonar : Intento::Reintentar;
 }
 
-// A lock that outlasted the bound of the wait passes to the caller.
+// One try of the operation, a lock held elsewhere waited out: done, or what
+// its error asks for. A lock that outlasted the bound of the wait passes to
+// the caller.
 Intento Intentar(const std::function<void()>& operacion, LimiteEspera limite,
                  int& erroresCriticos) {
     try {

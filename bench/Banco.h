@@ -1,7 +1,7 @@
 #pragma once
 
-// What every benchmark may share: the small-size switch, the timing, the
-// peak memory and raw SQL on a database.
+// What every benchmark may share: the small-size switch and the sizes and
+// rounds it sets, the timing, the peak memory and raw SQL on a database.
 
 #include <sqlite3.h>
 
@@ -19,6 +19,17 @@ namespace banco {
 inline bool Pequeno() {
     const char* valor = std::getenv("QUILLORA_BENCH_SMALL");
     return valor != nullptr && *valor != '\0' && std::strcmp(valor, "0") != 0;
+}
+
+// A size of the full run, a hundredfold smaller in the suite's quick run.
+inline int Tamano(int completo) {
+    return Pequeno() ? completo / 100 : completo;
+}
+
+// How many times each side of a comparison is timed, in turns, the best of
+// each compared: so that a moment of load on a busy machine weighs on neither.
+inline int Rondas() {
+    return Pequeno() ? 1 : 3;
 }
 
 inline double Segundos(std::chrono::steady_clock::duration d) {

@@ -21,13 +21,10 @@ namespace {
 
 using banco::BancoArticulos;
 using banco::Cronometrar;
-using banco::Pequeno;
 using banco::PicoMemoriaKb;
 using banco::ReiniciarPicoMemoria;
-
-int Tamano(int completo) {
-    return Pequeno() ? completo / 100 : completo;
-}
+using banco::Rondas;
+using banco::Tamano;
 
 // One import as the dispatcher starts it; false unless it ended with 0.
 bool Importar() {
@@ -42,13 +39,9 @@ bool Importar() {
 const int Articulos = Tamano(100000);
 const int Lineas = Tamano(20000);
 
-// Imports and wait steps are timed in turns and the best of each compared, so
-// that a moment of load on a busy machine weighs on neither. Each import
-// changes items no earlier one changed, so that every round does the same work.
-int Rondas() {
-    return Pequeno() ? 1 : 3;
-}
-
+// Imports and wait steps are timed in turns and the best of each compared.
+// Each import changes items no earlier one changed, so that every round does
+// the same work.
 double segundosImportacion = 0.0;
 double segundosEspera = 0.0;
 

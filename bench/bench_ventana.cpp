@@ -33,16 +33,9 @@ namespace {
 
 using banco::BancoArticulos;
 using banco::Cronometrar;
-using banco::Pequeno;
+using banco::Rondas;
+using banco::Tamano;
 using control::frmimportar;
-
-int Tamano(int completo) {
-    return Pequeno() ? completo / 100 : completo;
-}
-
-int Rondas() {
-    return Pequeno() ? 1 : 3;
-}
 
 const int Lineas = Tamano(20000);
 // Each import changes items that no earlier one changed, so that every run

@@ -19,6 +19,7 @@
 
 #include "tests/ui_qt/QtFixture.h"
 #include "ui/Form.h"
+#include "ui/qt/Application.h"
 #include "ui/qt/LineListView.h"
 
 namespace uiqttest {
@@ -273,6 +274,40 @@ TEST_F(QtTest, TheWindowGoesWithItsModelEvenFromTheModelsOwnHandler) {
     EXPECT_TRUE(window->isHidden());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(QtTest, AWindowGoneWithTheHostsWidgetItWasEmbeddedInCanBeEmbeddedAgain) {
+    Form form("prueba");
+    form.AddControl("Lbl", ControlKind::Label, "uno");
+    form.AddControl("Lista", ControlKind::ListBox);
+    ASSERT_NE(ui::qt::ThreadApplication("prueba"), nullptr);
+    auto host = std::make_unique<QWidget>();
+    const QPointer<QWidget> first = toolkit.Embed(form, host.get());
+    ASSERT_FALSE(first.isNull());
+    host.reset();
+    ASSERT_TRUE(first.isNull());
+
+    // The model goes on changing with no window to draw it in.
+    form.SetText("Lbl", "dos");
+    form.AddItem("Lista", "a");
+    form.SetCaption("Otra");
+    form.Refresh();
+    form.Hide();
+    EXPECT_EQ(toolkit.Window(form), nullptr);
+    ASSERT_NE(toolkit.View(form), nullptr);
+    EXPECT_EQ(toolkit.View(form)->Widget("Lbl"), nullptr);
+
+    QWidget other;
+    QWidget* again = toolkit.Embed(form, &other);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->parentWidget(), &other);
+    EXPECT_EQ(toolkit.Window(form), again);
+    auto* label = qobject_cast<QLabel*>(toolkit.View(form)->Widget("Lbl"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), "dos");
+    auto* list = qobject_cast<QAbstractItemView*>(toolkit.View(form)->Widget("Lista"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([list] { return Entries(*list) == QStringList{"a"}; }));
 }
 
 }  // namespace

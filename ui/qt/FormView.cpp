@@ -539,19 +539,23 @@ void FormView::bind(const std::string& name, QWidget* widget) {
     bindings_[name] = Binding{widget, &widgetClass, {}};
 }
 
+bool FormView::HasWindow() const {
+    return !window_.isNull();
+}
+
 QWidget& FormView::Window() const {
     return *window_;
 }
 
 QWidget* FormView::Widget(const std::string& control) const {
     const auto found = bindings_.find(control);
-    return found != bindings_.end() ? found->second.widget : nullptr;
+    return found != bindings_.end() && HasWindow() ? found->second.widget : nullptr;
 }
 
 void FormView::draw(const std::string& name) {
     const auto found = bindings_.find(name);
-    // The widgets go with the window (a host may destroy the one it embedded).
-    if (form_ == nullptr || found == bindings_.end() || window_.isNull()) {
+    // The widgets go with the window.
+    if (form_ == nullptr || found == bindings_.end() || !HasWindow()) {
         return;
     }
     const ControlState& state = form_->Control(name);
@@ -579,7 +583,7 @@ void FormView::DrawFrame() {
 }
 
 void FormView::drawWindow() {
-    if (form_ == nullptr) {
+    if (form_ == nullptr || !HasWindow()) {
         return;
     }
     window_->setWindowTitle(Q(form_->Caption()));
@@ -618,8 +622,7 @@ void FormView::awaitExposure() {
     QTimer poll;
     poll.setInterval(kExposurePollMs);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!*alive || window_.isNull() || window_->isHidden() || exposed() ||
-            deadline.hasExpired()) {
+        if (!*alive || !HasWindow() || window_->isHidden() || exposed() || deadline.hasExpired()) {
             loop.quit();
         }
     });
@@ -628,7 +631,7 @@ void FormView::awaitExposure() {
 }
 
 void FormView::Repaint() {
-    if (window_->isHidden()) {
+    if (!HasWindow() || window_->isHidden()) {
         return;
     }
     const Alive alive = alive_;
@@ -638,7 +641,7 @@ void FormView::Repaint() {
     } else {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
-    if (!*alive || window_.isNull() || window_->isHidden()) {
+    if (!*alive || !HasWindow() || window_->isHidden()) {
         return;
     }
     window_->Pace().Now([this] { window_->repaint(); });
@@ -702,7 +705,7 @@ void FormView::WindowChanged() {
 void FormView::FormDestroyed() {
     form_ = nullptr;
     // The lists' entries went with the model.
-    if (!window_.isNull()) {
+    if (HasWindow()) {
         for (auto& [name, binding] : bindings_) {
             if (auto* list = dynamic_cast<LineListView*>(binding.widget)) {
                 if (auto* model = dynamic_cast<ListModel*>(list->model())) {

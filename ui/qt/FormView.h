@@ -37,12 +37,17 @@ class FormView final : public FormObserver {
     FormView(const FormView&) = delete;
     FormView& operator=(const FormView&) = delete;
 
-    // The top-level window.
+    // Whether the window is there: a host that embedded it in a widget of its
+    // own may destroy that widget, taking the window with it. A view without
+    // its window draws nothing.
+    bool HasWindow() const;
+    // The top-level (or embedded) window; only while HasWindow().
     QWidget& Window() const;
-    // The widget drawing a control; nullptr for a name the window has not.
+    // The widget drawing a control; nullptr for a name the window has not, or
+    // once the window is gone.
     QWidget* Widget(const std::string& control) const;
 
-    // The window was shown again: it comes to the front.
+    // The window was shown again: it comes to the front (only while HasWindow()).
     void Raise();
     // Draws the window on the screen now, without handling input.
     void Repaint();

@@ -41,10 +41,12 @@ void QtToolkit::FormShown(Form& form) {
     }
     FollowWindowLanguage();
     std::unique_ptr<FormView>& view = views_[&form];
-    if (view) {
+    if (view && view->HasWindow()) {
         view->Raise();
         return;
     }
+    // A first show, or a window that went with the host's widget it was
+    // embedded in: a new view draws the model as it stands.
     view = std::make_unique<FormView>(form, [this](FormView& gone) { forget(gone); });
 }
 
@@ -90,7 +92,7 @@ FormView* QtToolkit::View(const Form& form) const {
 
 QWidget* QtToolkit::Window(const Form& form) const {
     FormView* view = View(form);
-    return view != nullptr ? &view->Window() : nullptr;
+    return view != nullptr && view->HasWindow() ? &view->Window() : nullptr;
 }
 
 QWidget* QtToolkit::Embed(Form& form, QWidget* parent) {

@@ -259,8 +259,8 @@ void ImportacionTramos::MostrarParada(Parada parada) const {
         return;
     }
     if (estado_.Idioma != 0) {
-        ui::CurrentDialogs().MsgBox(resources::Texto(estado_.Idioma + IdTextoErrorFormato), "",
-                                    ui::Icon::Critical);
+        ui::CurrentDialogs().MsgBox(resources::TextoEnIdioma(estado_.Idioma, IdTextoErrorFormato),
+                                    "", ui::Icon::Critical);
         return;
     }
     ui::CurrentDialogs().MsgBox(parada == Parada::Diseno

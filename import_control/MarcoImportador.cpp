@@ -45,7 +45,8 @@ void Empezar(ui::Form& ventana, const EleccionesImportador& elecciones) {
     }
     const std::int16_t idioma = engine::Estado().Idioma;
     const char* espera = elecciones.espera == TextoEspera::Largo ? EsperaLarga : EsperaCorta;
-    ventana.SetText(kLblAyuda, idioma != 0 ? resources::Texto(idioma + IdTextoEspera) : espera);
+    ventana.SetText(kLblAyuda,
+                    idioma != 0 ? resources::TextoEnIdioma(idioma, IdTextoEspera) : espera);
 }
 
 void UsarCarpetaPorDefecto(const EleccionesImportador& elecciones) {
@@ -164,8 +165,8 @@ void MarcoImportador::MostrarLinea(std::int64_t numero) {
             estado.TextoProgreso = "Linea : " + std::to_string(numero);
             break;
         case TextoLinea::Idioma537:
-            estado.TextoProgreso =
-                resources::Texto(estado.Idioma + IdTextoLinea) + " : " + std::to_string(numero);
+            estado.TextoProgreso = resources::TextoEnIdioma(estado.Idioma, IdTextoLinea) + " : " +
+                                   std::to_string(numero);
             break;
     }
     ventana_.SetText(kLblProgreso, estado.TextoProgreso);

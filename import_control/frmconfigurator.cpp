@@ -1,5 +1,6 @@
 #include "import_control/frmconfigurator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -7,6 +8,7 @@
 #include <utility>
 
 #include "import_engine/VarPublics.h"
+#include "platform/CodePage.h"
 #include "platform/Conversion.h"
 #include "platform/FileError.h"
 #include "platform/Paths.h"
@@ -154,10 +156,21 @@ struct Literal {
     const char* portugues;
 };
 
+// Spanish in every slot on purpose: the editor shows this one message in
+// Spanish whatever the window's language. It is no missing translation.
 constexpr Literal kNoNumericos = {"Inicio y Fin deben ser numéricos",
                                   "Inicio y Fin deben ser numéricos",
                                   "Inicio y Fin deben ser numéricos"};
 constexpr Literal kValorNoValido = {"Valor no válido", "Error.", "Error."};
+constexpr Literal kSinNombre = {"Escriba el nombre del fichero de configuración",
+                                "Type the name of the layout file",
+                                "Escreva o nome do ficheiro de configuração"};
+constexpr Literal kFueraDeCodigo = {
+    "La descripción contiene caracteres que el fichero de configuración no puede guardar "
+    "(Windows-1252): {1}",
+    "The description holds characters that the layout file cannot hold (Windows-1252): {1}",
+    "A descrição contém caracteres que o ficheiro de configuração não pode guardar "
+    "(Windows-1252): {1}"};
 constexpr Literal kComillas = {"La descripción no puede contener comillas dobles (\")",
                                "The description cannot hold a double quote (\")",
                                "A descrição não pode conter aspas (\")"};
@@ -182,13 +195,15 @@ constexpr Literal kNoGuardado = {"No se puede guardar el fichero de configuraci�
                                  "The layout file cannot be saved: {1} ({2})",
                                  "Não é possível guardar o ficheiro de configuração {1} ({2})"};
 
-// Why a file is no layout, as the window says it.
-struct MotivoFalta {
-    engine::FaltaFia falta;
+// A text of the window by the key it is looked up with.
+template <typename Clave>
+struct TextoDe {
+    Clave clave;
     Literal texto;
 };
 
-constexpr MotivoFalta kMotivosFalta[] = {
+// Why a file is no layout, as the window says it.
+constexpr TextoDe<engine::FaltaFia> kMotivosFalta[] = {
     {engine::FaltaFia::SinIndicador,
      {"el fichero no contiene ningún valor", "the file holds no value",
       "o ficheiro não contém nenhum valor"}},
@@ -203,12 +218,7 @@ constexpr MotivoFalta kMotivosFalta[] = {
 };
 
 // A failed file operation, by its error number, as the window says it.
-struct ErrorFichero {
-    int numero;
-    Literal texto;
-};
-
-constexpr ErrorFichero kErroresFichero[] = {
+constexpr TextoDe<int> kErroresFichero[] = {
     {platform::FileError::kFileNotFound,
      {"no se encuentra el fichero", "file not found", "ficheiro não encontrado"}},
     {platform::FileError::kDeviceIoError,
@@ -224,6 +234,8 @@ constexpr ErrorFichero kErroresFichero[] = {
       "erro de acesso ao caminho ou ao ficheiro"}},
     {platform::FileError::kPathNotFound,
      {"no se encuentra la ruta", "path not found", "caminho não encontrado"}},
+    {platform::FileError::kDiskFull,
+     {"el disco está lleno", "the disk is full", "o disco está cheio"}},
 };
 constexpr Literal kOtroErrorFichero = {"error {1}", "error {1}", "erro {1}"};
 
@@ -232,7 +244,7 @@ std::int16_t Idioma() {
 }
 
 std::string Texto(int id) {
-    return resources::Texto(Idioma() + id);
+    return resources::TextoEnIdioma(Idioma(), id);
 }
 
 std::string EnIdioma(const Literal& literal) {
@@ -269,24 +281,48 @@ std::string EnIdioma(const Literal& literal, std::initializer_list<std::string> 
     return Rellenar(EnIdioma(literal), valores);
 }
 
-// Why the layout that was read is none, in the window's language.
-std::string MotivoEnIdioma(const engine::LecturaFia& lectura) {
-    for (const MotivoFalta& motivo : kMotivosFalta) {
-        if (motivo.falta == lectura.falta) {
-            return EnIdioma(motivo.texto, {std::to_string(lectura.campo), lectura.codigo});
+// The text of `clave` in the table, in the window's language with its
+// values; nothing when the table has none for it.
+template <typename Clave, std::size_t N>
+std::optional<std::string> BuscarEnIdioma(const TextoDe<Clave> (&tabla)[N], Clave clave,
+                                          std::initializer_list<std::string> valores = {}) {
+    for (const TextoDe<Clave>& entrada : tabla) {
+        if (entrada.clave == clave) {
+            return EnIdioma(entrada.texto, valores);
         }
     }
-    return Texto(kIdErrorDeFormato);
+    return std::nullopt;
+}
+
+// Why the layout that was read is none, in the window's language.
+std::string MotivoEnIdioma(const engine::LecturaFia& lectura) {
+    return BuscarEnIdioma(kMotivosFalta, lectura.falta,
+                          {std::to_string(lectura.campo), lectura.codigo})
+        .value_or(Texto(kIdErrorDeFormato));
 }
 
 // What went wrong with a file, in the window's language.
 std::string ErrorEnIdioma(const platform::FileError& error) {
-    for (const ErrorFichero& conocido : kErroresFichero) {
-        if (conocido.numero == error.number()) {
-            return EnIdioma(conocido.texto);
+    return BuscarEnIdioma(kErroresFichero, error.number())
+        .value_or(EnIdioma(kOtroErrorFichero, {std::to_string(error.number())}));
+}
+
+// The characters of the text that Windows-1252, the layout file's code page,
+// cannot hold, each once, in their order.
+std::string FueraDeWindows1252(const std::string& texto) {
+    std::string fuera;
+    for (std::size_t pos = 0; pos < texto.size();) {
+        const std::size_t inicio = pos;
+        const char32_t punto = platform::NextCodePoint(texto, pos);
+        if (punto == '?' || punto == platform::kInvalidCodePoint) {
+            continue;
+        }
+        const std::string caracter = texto.substr(inicio, pos - inicio);
+        if (platform::Utf8ToCp1252(caracter) == "?" && fuera.find(caracter) == std::string::npos) {
+            fuera += fuera.empty() ? caracter : " " + caracter;
         }
     }
-    return EnIdioma(kOtroErrorFichero, {std::to_string(error.number())});
+    return fuera;
 }
 
 std::string DescripcionTipo(const TipoDiseno& tipo) {
@@ -369,7 +405,7 @@ frmconfigurator::frmconfigurator()
     for (const ControlDiseno& control : kControles) {
         ventana_->AddControl(control.nombre, control.tipo, control.texto).hint = control.pista;
     }
-    ventana_->SetDefaultButton(kCmdAceptar);
+    // No default button: Enter in a box never saves or closes the editor.
     ventana_->SetCancelButton(kCmdCancelar);
     Conectar();
 }
@@ -380,6 +416,8 @@ void frmconfigurator::Conectar() {
         return [this, metodo] { (this->*metodo)(); };
     };
     ventana_->On(UserAction::Click, kCmdEditar, handler(&frmconfigurator::cmdeditar_Click));
+    // Enter in the name box opens the layout named, as Editar does.
+    ventana_->On(UserAction::Enter, kTxtFichero, handler(&frmconfigurator::cmdeditar_Click));
     ventana_->On(UserAction::Select, kCmbTipo, handler(&frmconfigurator::cmbtipo_Click));
     ventana_->On(UserAction::Click, kCmdNuevo, handler(&frmconfigurator::cmdnuevo_Click));
     ventana_->On(UserAction::Click, kCmdBorrar, handler(&frmconfigurator::cmdborrar_Click));
@@ -429,6 +467,10 @@ void frmconfigurator::HabilitarEdicion(bool habilitada) {
 }
 
 void frmconfigurator::cmdeditar_Click() {
+    if (platform::Trim(ventana_->Control(kTxtFichero).text).empty()) {
+        Mensaje(EnIdioma(kSinNombre));
+        return;
+    }
     HabilitarEdicion(true);
     ventana_->SetEnabled(kTxtFichero, false);
     ventana_->SetEnabled(kCmdEditar, false);
@@ -527,6 +569,10 @@ void frmconfigurator::cmdnuevo_Click() {
         Mensaje(EnIdioma(kComillas));
         return;
     }
+    if (const std::string fuera = FueraDeWindows1252(descripcion); !fuera.empty()) {
+        Mensaje(EnIdioma(kFueraDeCodigo, {fuera}));
+        return;
+    }
     std::int16_t extra = 0;
     if (const PreguntaExtra* pregunta = PreguntaDe(codigo)) {
         const bool espanol = Idioma() == 0;
@@ -539,9 +585,11 @@ void frmconfigurator::cmdnuevo_Click() {
         }
         extra = *valor;
     }
-    camposFia_.push_back({codigo, descripcion, *inicio, *fin, extra});
+    const engine::CampoFia nuevo{codigo, descripcion, *inicio, *fin, extra};
+    camposFia_.push_back(nuevo);
     OrdenarPorInicio(camposFia_);
-    ReconstruirLista();
+    const auto lugar = std::find(camposFia_.begin(), camposFia_.end(), nuevo);
+    ReconstruirLista(static_cast<int>(lugar - camposFia_.begin()));
 }
 
 void frmconfigurator::cmdborrar_Click() {
@@ -597,8 +645,9 @@ void frmconfigurator::cmdcancelar_Click() {
     ventana_->Hide();
 }
 
-// The list shows the fields of the layout, in order; no row is selected.
-void frmconfigurator::ReconstruirLista() {
+// The list shows the fields of the layout, in order, from the row
+// `primeraALaVista` on; no row is selected.
+void frmconfigurator::ReconstruirLista(int primeraALaVista) {
     std::vector<std::vector<std::string>> filas;
     for (const engine::CampoFia& campo : camposFia_) {
         filas.push_back({CodigoEnLista(campo), campo.Descripcion, std::to_string(campo.Inicio),
@@ -606,7 +655,7 @@ void frmconfigurator::ReconstruirLista() {
     }
     ventana_->SetRows(kLista, std::move(filas));
     ventana_->SetSelected(kLista, -1);
-    ventana_->SetTopIndex(kLista, 0);
+    ventana_->SetTopIndex(kLista, primeraALaVista);
 }
 
 void frmconfigurator::Mensaje(const std::string& texto) const {

@@ -77,12 +77,15 @@ class frmconfigurator {
     // Event handlers, wired to the window's user actions.
     // Load: texts of the language, the catalogue, editing disabled.
     void Form_Load();
-    // Edit: opens the layout named in the name box (new and empty when there
-    // is none); the name cannot be changed any more.
+    // Edit (or Enter in the name box): opens the layout named in the name box
+    // (new and empty when there is none); the name cannot be changed any
+    // more. An empty name is refused.
     void cmdeditar_Click();
     // A code chosen: its catalogue description goes into the description box.
     void cmbtipo_Click();
-    // Add: the field of the input boxes, unless a check refuses it.
+    // Add: the field of the input boxes, unless a check refuses it; the list
+    // then shows the new field. Enter in a box adds nothing: only the button
+    // does.
     void cmdnuevo_Click();
     // Delete: the selected field.
     void cmdborrar_Click();
@@ -101,7 +104,7 @@ class frmconfigurator {
     void Conectar();
     void HabilitarEdicion(bool habilitada);
     void AbrirDisposicion(const std::string& nombre);
-    void ReconstruirLista();
+    void ReconstruirLista(int primeraALaVista = 0);
     void Mensaje(const std::string& texto) const;
     void ConservarIlegible();
 

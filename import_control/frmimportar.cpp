@@ -178,12 +178,12 @@ void frmimportar::Form_Load() {
     if (estado.Idioma != 0) {
         ventana_->SetCaption("Import");
     }
-    ventana_->SetText(kLabel1, resources::Texto(estado.Idioma + IdFichero));
+    ventana_->SetText(kLabel1, resources::TextoEnIdioma(estado.Idioma, IdFichero));
     if (estado.Idioma != 0) {
-        ventana_->SetText(kLblAyuda, resources::Texto(estado.Idioma + IdFicheroImportacion));
+        ventana_->SetText(kLblAyuda, resources::TextoEnIdioma(estado.Idioma, IdFicheroImportacion));
     }
     ventana_->SetText(kCmdImportar, "Import");
-    ventana_->SetText(kCmdCancelar, resources::Texto(estado.Idioma + IdCancelar));
+    ventana_->SetText(kCmdCancelar, resources::TextoEnIdioma(estado.Idioma, IdCancelar));
     const std::vector<std::string> disenos = FicherosDiseno(estado.PathJWR);
     for (int i = 0; i < kNumBotonesDiseno; ++i) {
         const auto n = static_cast<std::size_t>(i);
@@ -193,6 +193,8 @@ void frmimportar::Form_Load() {
         ventana_->SetEnabled(boton, hay);
     }
     ventana_->SetText(kTxtFichero, estado.Fichero);
+    // A person who types as the window opens types the file's name.
+    ventana_->SetFocus(kTxtFichero);
     engine::EscribirLog("Se espera Timer importación.:" + estado.Fichero);
     if (estado.Fichero.empty()) {
         return;

@@ -183,8 +183,9 @@ void frmimportar::Despachar() {
     estado.CancelacionSolicitada = false;
     estado.Fichero = platform::Trim(ventana_->Control(kTxtFichero).text);
     DeshabilitarDuranteDespacho();
-    ventana_->SetText(kLblAyuda, estado.Idioma != 0 ? resources::Texto(estado.Idioma + IdEspere)
-                                                    : std::string(TextoEspera));
+    ventana_->SetText(kLblAyuda, estado.Idioma != 0
+                                     ? resources::TextoEnIdioma(estado.Idioma, IdEspere)
+                                     : std::string(TextoEspera));
     engine::Esperar();
     engine::EscribirLog(ventana_->Control(kLblAyuda).text + "...:" + estado.Fichero);
     if (ExisteEnAplicacion("\\tolvera.txt")) {

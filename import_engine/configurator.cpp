@@ -135,6 +135,9 @@ LecturaFia Leer(const std::filesystem::path& ruta, bool cortables) {
 
 // The error of a file operation that failed with `ec`, as a FileError.
 platform::FileError ErrorDeFichero(const std::error_code& ec, const std::filesystem::path& ruta) {
+    if (ec == std::errc::no_space_on_device) {
+        return platform::FileError(platform::FileError::kDiskFull, ruta);
+    }
     const bool denegado =
         ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted;
     return platform::FileError(denegado ? platform::FileError::kPermissionDenied
@@ -216,9 +219,23 @@ void GuardarDisposicion(std::string_view carpeta, std::string_view nombre,
         throw platform::FileError(platform::FileError::kPathNotFound, etc / fichero);
     }
     const fs::path destino = *encontrada / fichero;
+    // Anything but a file under the name (a folder, say) is no layout to
+    // replace: the save stops before it writes or removes anything.
+    std::vector<fs::path> variantes = VariantesDelNombre(*encontrada, fichero);
+    for (const fs::path& ocupado : variantes) {
+        if (!fs::is_regular_file(ocupado, ec)) {
+            throw platform::FileError(platform::FileError::kPathFileAccessError, ocupado);
+        }
+    }
+    if (fs::exists(fs::symlink_status(destino, ec)) && !fs::is_regular_file(destino, ec)) {
+        throw platform::FileError(platform::FileError::kPathFileAccessError, destino);
+    }
     const fs::path provisional = *encontrada / ("~" + fichero + ".tmp");
     try {
         EscribirDisposicion(provisional, disposicion);
+    } catch (const platform::FileError& error) {
+        fs::remove(provisional, ec);
+        throw platform::FileError(error.number(), destino);  // the layout's name, not the draft's
     } catch (...) {
         fs::remove(provisional, ec);
         throw;
@@ -229,7 +246,7 @@ void GuardarDisposicion(std::string_view carpeta, std::string_view nombre,
         fs::remove(provisional, ignorado);
         throw ErrorDeFichero(ec, destino);
     }
-    for (const fs::path& variante : VariantesDelNombre(*encontrada, fichero)) {
+    for (const fs::path& variante : variantes) {
         if (!fs::remove(variante, ec) && ec) {
             throw ErrorDeFichero(ec, variante);
         }
@@ -247,15 +264,14 @@ std::filesystem::path ConservarCopia(const std::filesystem::path& fichero) {
         if (platform::FindNoCase(copia)) {
             continue;
         }
-        std::error_code ec;
-        fs::copy_file(*origen, copia, fs::copy_options::none, ec);
+        // A copy that fails (a full disk) leaves nothing of itself.
+        const std::error_code ec = platform::CopyToNewFile(*origen, copia);
         if (ec == std::errc::file_exists) {
             continue;  // made by someone else meanwhile
         }
         if (ec) {
             throw ErrorDeFichero(ec, copia);
         }
-        platform::FlushToDisk(copia);
         return copia;
     }
 }

@@ -381,7 +381,7 @@ void Importacion::MostrarProgreso() {
     if (estado_.ModoBackground)
         return;
     VentanaImportacion& ventana = Ventana();
-    estado_.TextoProgreso = resources::Texto(estado_.Idioma + IdTextoLinea) + " : " +
+    estado_.TextoProgreso = resources::TextoEnIdioma(estado_.Idioma, IdTextoLinea) + " : " +
                             std::to_string(estado_.LineaActual);
     ventana.ProgresoFijarTexto(estado_.TextoProgreso);
     const float barra = ventana.BarraValor();
@@ -546,8 +546,9 @@ void Importacion::ProgramarTeclasTec() {
 void Importacion::TerminarPorDatosIncorrectos(FinLinea fin) {
     if (!estado_.ModoBackground && estado_.MuestraMensajes) {
         if (estado_.Idioma != 0) {
-            ui::CurrentDialogs().MsgBox(resources::Texto(estado_.Idioma + IdTextoErrorFormato), "",
-                                        ui::Icon::Critical);
+            ui::CurrentDialogs().MsgBox(
+                resources::TextoEnIdioma(estado_.Idioma, IdTextoErrorFormato), "",
+                ui::Icon::Critical);
         } else {
             ui::CurrentDialogs().MsgBox(fin == FinLinea::DisenoIncorrecto
                                             ? "Datos incorrectos en fichero de configuración"

@@ -13,6 +13,7 @@ struct Entry {
 constexpr Entry kDescriptions[] = {
     {FileError::kFileNotFound, "File not found"},
     {FileError::kDeviceIoError, "Device I/O error"},
+    {FileError::kDiskFull, "Disk full"},
     {FileError::kInputPastEnd, "Input past end of file"},
     {FileError::kPermissionDenied, "Permission denied"},
     {FileError::kPathFileAccessError, "Path/File access error"},

@@ -12,6 +12,7 @@ class FileError : public std::runtime_error {
   public:
     static constexpr int kFileNotFound = 53;         // "File not found"
     static constexpr int kDeviceIoError = 57;        // "Device I/O error"
+    static constexpr int kDiskFull = 61;             // "Disk full"
     static constexpr int kInputPastEnd = 62;         // "Input past end of file"
     static constexpr int kPermissionDenied = 70;     // "Permission denied"
     static constexpr int kPathFileAccessError = 75;  // "Path/File access error"

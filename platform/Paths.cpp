@@ -5,9 +5,11 @@
 #include <link.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/FileError.h"
 #include "platform/Utf8.h"
@@ -195,6 +197,73 @@ void CopyFile(const fs::path& from, const fs::path& to) {
     if (ec) {
         throw FileError(errorNumberOf(ec, FileError::kPathNotFound), to);
     }
+}
+
+namespace {
+
+std::error_code LastError() {
+    return {errno, std::generic_category()};
+}
+
+// Writes all of `size` bytes, going on after a write cut short.
+bool WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Copies what `in` holds to `out` and onto the disk.
+std::error_code CopyContents(int in, int out) {
+    std::vector<char> block(64 * 1024);
+    for (;;) {
+        const ssize_t read = ::read(in, block.data(), block.size());
+        if (read < 0 && errno == EINTR) {
+            continue;
+        }
+        if (read < 0) {
+            return LastError();
+        }
+        if (read == 0) {
+            return ::fsync(out) == 0 ? std::error_code() : LastError();
+        }
+        if (!WriteAll(out, block.data(), static_cast<std::size_t>(read))) {
+            return LastError();
+        }
+    }
+}
+
+}  // namespace
+
+std::error_code CopyToNewFile(const fs::path& from, const fs::path& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        return LastError();
+    }
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (out < 0) {
+        const std::error_code error = LastError();
+        ::close(in);
+        return error;
+    }
+    std::error_code error = CopyContents(in, out);
+    if (::close(out) != 0 && !error && errno != EINTR) {
+        error = LastError();
+    }
+    ::close(in);
+    if (error) {
+        std::error_code ignored;
+        fs::remove(to, ignored);
+    }
+    return error;
 }
 
 void DeleteFile(const fs::path& path) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 namespace platform {
 
@@ -35,6 +36,11 @@ bool FolderExists(const std::filesystem::path& path);
 void CreateFolder(const std::filesystem::path& path);
 // Copies a file over any existing destination.
 void CopyFile(const std::filesystem::path& from, const std::filesystem::path& to);
+// Copies a file byte for byte to a new file, never replacing one, and waits
+// until the copy is on the disk. Returns the system's error of the step that
+// failed (file_exists when `to` is taken, no_space_on_device on a full
+// disk); a copy that fails leaves no file at `to`.
+std::error_code CopyToNewFile(const std::filesystem::path& from, const std::filesystem::path& to);
 // Deletes a file; a missing file is the error "File not found".
 void DeleteFile(const std::filesystem::path& path);
 // Waits until the file's content is on the disk, not only handed to the

@@ -22,6 +22,7 @@ int errorNumberOfErrno(int error, int whenMissing) {
         case EPERM:
             return FileError::kPermissionDenied;
         case ENOSPC:
+            return FileError::kDiskFull;
         case EIO:
             return FileError::kDeviceIoError;
         default:

@@ -18,4 +18,10 @@ std::string Texto(int id) {
     return std::string(encontrado->texto);
 }
 
+std::string TextoEnIdioma(std::int16_t idioma, int id) {
+    const bool deUnBloque =
+        idioma == kBaseEspanol || idioma == kBaseIngles || idioma == kBasePortugues;
+    return Texto((deUnBloque ? idioma : kBaseIngles) + id);
+}
+
 }  // namespace resources

@@ -207,6 +207,15 @@ void Form::SetCancelButton(const std::string& name) {
     cancelButton_ = name;
 }
 
+void Form::SetFocus(const std::string& name) {
+    if (!name.empty()) {
+        Control(name);  // std::out_of_range for a name the window has not
+    }
+    if (assign(focus_, name)) {
+        windowChanged();
+    }
+}
+
 void Form::On(UserAction action, const std::string& control, Handler handler) {
     handlers_[{action, control}] = std::move(handler);
 }
@@ -276,7 +285,20 @@ void Form::RequestClose() {
     }
 }
 
-void Form::PressEnter() {
+void Form::PressEnter(const std::string& focused) {
+    if (!focused.empty()) {
+        if (!deliverable(focused)) {
+            return;
+        }
+        if (Control(focused).kind == ControlKind::Button) {
+            Click(focused);
+            return;
+        }
+        if (handlers_.count({UserAction::Enter, focused}) != 0) {
+            run(UserAction::Enter, focused);
+            return;
+        }
+    }
     if (!defaultButton_.empty()) {
         Click(defaultButton_);
     }

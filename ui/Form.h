@@ -56,6 +56,7 @@ enum class UserAction {
     Edit,       // a text box's contents were changed
     Select,     // a combo box entry, list entry or list view row was chosen
     ItemClick,  // a list view row was clicked
+    Enter,      // Enter was pressed with the focus on the control
     Close,      // the window's close box was pressed (or Esc without a cancel button)
 };
 
@@ -124,11 +125,18 @@ class Form {
     // handling a person's input (for runs that process no window messages).
     void Refresh();
 
-    // The button that Enter presses and the one that Esc presses.
+    // The button that Enter presses (see PressEnter) and the one that Esc
+    // presses; a window may have neither.
     const std::string& DefaultButton() const { return defaultButton_; }
     const std::string& CancelButton() const { return cancelButton_; }
     void SetDefaultButton(const std::string& name);
     void SetCancelButton(const std::string& name);
+
+    // The control that has the keyboard focus: a view gives it the focus
+    // when this changes and whenever the window is shown. "" leaves the
+    // focus to the view.
+    const std::string& Focus() const { return focus_; }
+    void SetFocus(const std::string& name);
 
     // --- User actions ---------------------------------------------------
     // Registers the handler of an action on a control ("" for the window's
@@ -145,8 +153,12 @@ class Form {
     // The close box: runs the Close handler when there is one, otherwise
     // hides the window.
     void RequestClose();
-    // Enter and Esc: press the default or the cancel button.
-    void PressEnter();
+    // Enter, with the focus on `focused` ("" none): a button with the focus
+    // is pressed; a control with an Enter handler of its own runs it; any
+    // other control leaves Enter to the default button, when the window has
+    // one. Nothing happens on a disabled or hidden control.
+    void PressEnter(const std::string& focused = {});
+    // Esc: presses the cancel button, or else is the close box.
     void PressEscape();
 
     // --- Observers ------------------------------------------------------
@@ -169,6 +181,7 @@ class Form {
     bool modal_ = false;
     std::string defaultButton_;
     std::string cancelButton_;
+    std::string focus_;
     std::map<std::pair<UserAction, std::string>, Handler> handlers_;
     std::vector<FormObserver*> observers_;
 };

@@ -8,8 +8,18 @@
 #include <string>
 #include <vector>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include "import_engine/VarPublics.h"
 #include "import_engine/configurator.h"
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+
+#include "platform/TextFile.h"
 #include "tests/support/TempDir.h"
 #include "ui/Dialogs.h"
 #include "ui/MessageLoop.h"
@@ -32,6 +42,97 @@ const std::string kTresCampos =
     "\"TXT\",\"Texto\",20,40,0\r\n";
 
 const std::string kNoSePuedeInsertar = "No se puede insertar el elemento en esa posición";
+
+// The names in a folder, sorted.
+std::vector<std::string> Nombres(const fs::path& carpeta) {
+    std::vector<std::string> nombres;
+    for (const auto& entrada : fs::directory_iterator(carpeta)) {
+        nombres.push_back(entrada.path().filename().string());
+    }
+    std::sort(nombres.begin(), nombres.end());
+    return nombres;
+}
+
+// The exit code of a child process that could mount nothing.
+constexpr int kSinMontaje = 77;
+
+// Writes one line to a file of /proc/self.
+bool Escribir(const char* fichero, const std::string& linea) {
+    std::ofstream salida(fichero);
+    salida << linea;
+    salida.close();
+    return static_cast<bool>(salida);
+}
+
+// Makes this process a mount namespace of its own, as root or else as the
+// root of a user namespace of its own, where nothing it mounts is seen
+// outside.
+bool EspacioDeMontajePropio() {
+    const uid_t usuario = ::geteuid();
+    const gid_t grupo = ::getegid();
+    if (::unshare(CLONE_NEWNS) != 0) {
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 ||
+            !Escribir("/proc/self/setgroups", "deny") ||
+            !Escribir("/proc/self/uid_map", "0 " + std::to_string(usuario) + " 1") ||
+            !Escribir("/proc/self/gid_map", "0 " + std::to_string(grupo) + " 1")) {
+            return false;
+        }
+    }
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+// Runs `prueba` in a child process that sees a file system of `kb` kB of its
+// own (a tmpfs) over the folder, and returns what it returned; nothing when
+// no file system can be mounted there (without root and without user
+// namespaces).
+std::optional<std::string> EnDiscoPequeno(const fs::path& carpeta, int kb,
+                                          const std::function<std::string()>& prueba) {
+    int tubo[2];
+    if (::pipe(tubo) != 0) {
+        return std::nullopt;
+    }
+    const pid_t hijo = ::fork();
+    if (hijo == 0) {
+        ::close(tubo[0]);
+        const std::string opciones = "size=" + std::to_string(kb) + "k";
+        if (!EspacioDeMontajePropio() ||
+            ::mount("tmpfs", carpeta.c_str(), "tmpfs", 0, opciones.c_str()) != 0) {
+            ::_exit(kSinMontaje);
+        }
+        std::string salida;
+        try {
+            salida = prueba();
+        } catch (const std::exception& error) {
+            salida = std::string("exception: ") + error.what();
+        }
+        for (std::size_t hecho = 0; hecho < salida.size();) {
+            const ssize_t n = ::write(tubo[1], salida.data() + hecho, salida.size() - hecho);
+            if (n <= 0) {
+                ::_exit(1);
+            }
+            hecho += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(tubo[1]);
+    std::string salida;
+    char bloque[4096];
+    for (ssize_t n; (n = ::read(tubo[0], bloque, sizeof bloque)) > 0;) {
+        salida.append(bloque, static_cast<std::size_t>(n));
+    }
+    ::close(tubo[0]);
+    int estado = 0;
+    if (hijo < 0 || ::waitpid(hijo, &estado, 0) != hijo) {
+        return "no child process";
+    }
+    if (WIFEXITED(estado) && WEXITSTATUS(estado) == kSinMontaje) {
+        return std::nullopt;
+    }
+    if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0) {
+        return "the child process ended with status " + std::to_string(estado);
+    }
+    return salida;
+}
 
 struct CasoAnadir {
     const char* nombre;
@@ -78,9 +179,9 @@ class Configurador : public ::testing::Test {
         ventana().Click(kCmdEditar);
     }
 
-    // Chooses the code (or empties the code box), fills the boxes and adds.
-    void Anadir(const std::string& codigo, const std::string& inicio, const std::string& fin,
-                const std::string& descripcion = "campo") {
+    // Chooses the code (or leaves the code box empty) and fills the boxes.
+    void Teclear(const std::string& codigo, const std::string& inicio, const std::string& fin,
+                 const std::string& descripcion = "campo") {
         const auto& codigos = ventana().Control(kCmbTipo).items;
         const auto elegido = std::find(codigos.begin(), codigos.end(), codigo);
         if (elegido != codigos.end()) {
@@ -89,6 +190,12 @@ class Configurador : public ::testing::Test {
         ventana().Edit(kTxtDescripcion, descripcion);
         ventana().Edit(kTxtInicio, inicio);
         ventana().Edit(kTxtFin, fin);
+    }
+
+    // The same, then Añadir.
+    void Anadir(const std::string& codigo, const std::string& inicio, const std::string& fin,
+                const std::string& descripcion = "campo") {
+        Teclear(codigo, inicio, fin, descripcion);
         ventana().Click(kCmdNuevo);
     }
 
@@ -143,7 +250,7 @@ TEST_F(Configurador, LoadsWithItsTextsAndOnlyTheNameBoxUsable) {
     for (const char* nombre : {kTxtFichero, kCmdEditar, kCmdCancelar}) {
         EXPECT_TRUE(ventana().Control(nombre).enabled) << nombre;
     }
-    EXPECT_EQ(ventana().DefaultButton(), kCmdAceptar);
+    EXPECT_EQ(ventana().DefaultButton(), "");
     EXPECT_EQ(ventana().CancelButton(), kCmdCancelar);
 }
 
@@ -261,6 +368,23 @@ const std::vector<CasoAnadir>& CasosAnadir() {
          kSinCambio,
          "La descripción no puede contener comillas dobles (\")",
          "precio \"oferta\""},
+        {"outside Windows-1252",
+         "PRC",
+         "41",
+         "45",
+         {},
+         kSinCambio,
+         "La descripción contiene caracteres que el fichero de configuración no puede guardar "
+         "(Windows-1252): Ł ź ✓ 中",
+         "Łódź ✓ 中 ✓ ¿€?"},
+        {"all in Windows-1252",
+         "PRC",
+         "41",
+         "45",
+         {},
+         {"COD", "PLU", "TXT(0)", "PRC"},
+         "",
+         "Año ¿€? ñ"},
     };
     return casos;
 }
@@ -375,7 +499,7 @@ TEST_F(Configurador, SavesTheLayoutInCapitalsAndCloses) {
     EXPECT_EQ(lectura.disposicion.Campos, editor->CamposFia());
 
     Abrir("vacio.dat");
-    ventana().PressEnter();
+    ventana().Click(kCmdAceptar);
     EXPECT_FALSE(ventana().Visible());
     EXPECT_EQ(readBytes(jwr / "etc" / "vacio.dat.FIA"), "0\r\n");
 }
@@ -582,6 +706,230 @@ TEST_F(Configurador, ShownModallyUntilItCloses) {
     ui::MessageLoop::Current().Post([] { control::DescargarConfigurador(); });
     control::MostrarConfigurador();
     EXPECT_EQ(estado.frmconfigurator, nullptr);
+}
+
+// Opened, MOS deleted, another field typed in, and Enter with the focus on
+// each control in turn: only a focused button does anything.
+TEST_F(Configurador, EnterInABoxNeitherSavesNorClosesAndPressesOnlyAFocusedButton) {
+    struct Caso {
+        const char* foco;
+        bool abierto;
+        std::vector<std::string> codigos;
+    };
+    const std::vector<std::string> sinMos = {"COD", "PLU", "TXT(0)"};
+    const fs::path etc = jwr / "etc";
+    for (const Caso& caso : {
+             Caso{kTxtDescripcion, true, sinMos},
+             Caso{kTxtInicio, true, sinMos},
+             Caso{kTxtFin, true, sinMos},
+             Caso{kCmbTipo, true, sinMos},
+             Caso{kLista, true, sinMos},
+             Caso{kChkBalenv, true, sinMos},
+             Caso{kTxtFichero, true, sinMos},  // disabled once a layout is open
+             Caso{"", true, sinMos},
+             Caso{kCmdNuevo, true, {"COD", "PLU", "TXT(0)", "CAD"}},
+             Caso{kCmdBorrar, true, {"PLU", "TXT(0)"}},
+             Caso{kCmdCancelar, false, sinMos},
+             Caso{kCmdAceptar, false, sinMos},
+         }) {
+        SCOPED_TRACE(caso.foco);
+        fs::remove_all(etc);
+        fs::create_directories(etc);
+        const std::string conMos = kTresCampos + "\"MOS\",\"Mostrador\",50,52,0\r\n";
+        writeBytes(etc / "articulo.bal.fia", conMos);
+        Abrir("articulo.bal");
+        ventana().Click(kCmdBorrar);  // MOS, the last row, selected at opening
+        ventana().ItemClick(kLista, 0);
+        Teclear("CAD", "60", "65");
+        ASSERT_EQ(Codigos(), sinMos);
+        ventana().PressEnter(caso.foco);
+        EXPECT_EQ(ventana().Visible(), caso.abierto);
+        EXPECT_EQ(Codigos(), caso.codigos);
+        const bool guardado = std::string(caso.foco) == kCmdAceptar;
+        EXPECT_EQ(Nombres(etc),
+                  std::vector<std::string>{guardado ? "articulo.bal.FIA" : "articulo.bal.fia"});
+        if (!guardado) {
+            EXPECT_EQ(readBytes(etc / "articulo.bal.fia"), conMos);
+        }
+    }
+}
+
+TEST_F(Configurador, AnEmptyNameIsRefusedAndEnterInTheNameBoxOpensTheNamedLayout) {
+    for (const char* nombre : {"", "   "}) {
+        for (const bool conEnter : {false, true}) {
+            SCOPED_TRACE(std::string("'") + nombre + "'" + (conEnter ? " Enter" : " Editar"));
+            Cargar();
+            dialogos().Clear();
+            ventana().Edit(kTxtFichero, nombre);
+            if (conEnter) {
+                ventana().PressEnter(kTxtFichero);
+            } else {
+                ventana().Click(kCmdEditar);
+            }
+            EXPECT_EQ(Mensajes(),
+                      std::vector<std::string>{"Escriba el nombre del fichero de configuración"});
+            EXPECT_TRUE(ventana().Control(kTxtFichero).enabled);
+            EXPECT_FALSE(ventana().Control(kCmdAceptar).enabled);
+            Anadir("PRC", "1", "5");
+            ventana().Click(kCmdAceptar);
+            EXPECT_TRUE(ventana().Visible());
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(jwr / "etc"));
+
+    writeBytes(jwr / "etc" / "articulo.bal.fia", kTresCampos);
+    Cargar();
+    ventana().Edit(kTxtFichero, "articulo.bal");
+    ventana().PressEnter(kTxtFichero);
+    EXPECT_EQ(Codigos(), kAntes);
+    EXPECT_FALSE(ventana().Control(kTxtFichero).enabled);
+    EXPECT_TRUE(ventana().Control(kCmdAceptar).enabled);
+    EXPECT_TRUE(ventana().Visible());
+}
+
+// Everything the editor says: its captions, hints and columns, its field
+// codes' descriptions, and the messages of two refusals.
+std::vector<std::string> LoQueDice(frmconfigurator& editor, ui::HeadlessDialogs& dialogos) {
+    std::vector<std::string> dice = {editor.Ventana().Caption()};
+    for (const std::string& nombre : editor.Ventana().ControlNames()) {
+        const ui::ControlState& control = editor.Ventana().Control(nombre);
+        dice.insert(dice.end(),
+                    {nombre, control.text, control.hint, control.visible ? "visible" : "hidden"});
+        dice.insert(dice.end(), control.columns.begin(), control.columns.end());
+    }
+    for (const control::TipoCampo& tipo : editor.TiposCampo()) {
+        dice.push_back(tipo.Descripcion);
+    }
+    dialogos.Clear();
+    ui::Form& ventana = editor.Ventana();
+    ventana.Edit(kTxtFichero, "articulo.bal");
+    ventana.Click(kCmdEditar);
+    ventana.Select(kCmbTipo, 5);
+    for (const auto& [inicio, fin] : {std::pair{"5", "8"}, std::pair{"47", "43"}}) {
+        ventana.Edit(kTxtInicio, inicio);
+        ventana.Edit(kTxtFin, fin);
+        ventana.Click(kCmdNuevo);
+    }
+    for (const auto& mensaje : dialogos.Messages()) {
+        dice.push_back(mensaje.text);
+    }
+    return dice;
+}
+
+TEST_F(Configurador, AnyLanguageBaseButTheThreeReadsEveryTextInEnglish) {
+    writeBytes(jwr / "etc" / "articulo.bal.fia", kTresCampos);
+    struct Caso {
+        std::int16_t propiedad;
+        std::int16_t guardado;  // what the property stores
+        std::int16_t bloque;    // the block of the texts shown
+    };
+    for (const Caso& caso :
+         {Caso{0, 0, 0}, Caso{1000, 1000, 1000}, Caso{2000, 2000, 2000}, Caso{3000, 1000, 1000},
+          Caso{1, 1, 1000}, Caso{500, 500, 1000}, Caso{-7, -7, 1000}, Caso{1999, 1999, 1000}}) {
+        SCOPED_TRACE(caso.propiedad);
+        engine::FijarIdioma(estado, caso.propiedad);
+        EXPECT_EQ(estado.Idioma, caso.guardado);
+        const std::vector<std::string> dice = LoQueDice(Cargar(), dialogos());
+        estado.Idioma = caso.bloque;
+        EXPECT_EQ(dice, LoQueDice(Cargar(), dialogos()));
+        EXPECT_EQ(ventana().Control(kCmdAceptar).text,
+                  caso.bloque == 1000 ? "&Accept" : (caso.bloque == 0 ? "Aceptar" : "Aceitar"));
+    }
+}
+
+TEST_F(Configurador, AFieldAddedIsInViewInALongLayout) {
+    // Forty fields of five columns from 1 to 205, without 101 to 105.
+    std::string largo = "0\r\n";
+    for (int i = 0; i < 41; ++i) {
+        if (i != 20) {
+            largo += "\"PRC\",\"p\"," + std::to_string(i * 5 + 1) + "," +
+                     std::to_string(i * 5 + 5) + ",0\r\n";
+        }
+    }
+    writeBytes(jwr / "etc" / "largo.dat.fia", largo);
+    Abrir("largo.dat");
+    ASSERT_EQ(editor->NumCamposFia(), 40);
+    Anadir("COD", "101", "105");
+    EXPECT_EQ(Codigos().at(20), "COD");
+    EXPECT_EQ(ventana().Control(kLista).topIndex, 20);
+    Anadir("PLU", "300", "301");
+    EXPECT_EQ(Codigos().at(41), "PLU");
+    EXPECT_EQ(ventana().Control(kLista).topIndex, 41);
+}
+
+TEST_F(Configurador, AFolderWhereTheLayoutWouldBeIsNeitherReplacedNorRemoved) {
+    const fs::path etc = jwr / "etc";
+    for (const auto& [nombre, dentro] :
+         {std::pair{"articulo.bal.fia", false}, std::pair{"articulo.bal.fia", true},
+          std::pair{"articulo.bal.FIA", false}}) {
+        SCOPED_TRACE(std::string(nombre) + (dentro ? " with a file" : " empty"));
+        fs::remove_all(etc);
+        fs::create_directories(etc / nombre);
+        if (dentro) {
+            writeBytes(etc / nombre / "dentro.txt", "x");
+        }
+        dialogos().Clear();
+        Abrir("articulo.bal");
+        Anadir("PRC", "1", "5");
+        ventana().Click(kCmdAceptar);
+        EXPECT_TRUE(ventana().Visible());
+        EXPECT_EQ(Mensajes(),
+                  std::vector<std::string>{"No se puede guardar el fichero de configuración " +
+                                           (etc / nombre).string() +
+                                           " (error de acceso a la ruta o al fichero)"});
+        EXPECT_EQ(Nombres(etc), std::vector<std::string>{nombre});
+        EXPECT_EQ(Nombres(etc / nombre),
+                  dentro ? std::vector<std::string>{"dentro.txt"} : std::vector<std::string>{});
+    }
+}
+
+// On a file system of 64 kB: an unreadable layout of 40 kB cannot be copied
+// beside itself, and once the disk is full no layout can be saved.
+TEST_F(Configurador, OnAFullDiskAFailedCopyOrSaveLeavesNothingAndSaysTheDiskIsFull) {
+    const fs::path etc = jwr / "etc";
+    const auto salida = EnDiscoPequeno(jwr.path(), 64, [this, &etc] {
+        fs::create_directories(etc);
+        platform::TextFileWriter malo(etc / "malo.dat.fia", platform::TextFileWriter::Mode::Create);
+        malo.WriteLine("1");
+        malo.WriteLine("\"COD\",\"x\",uno,6,0");
+        malo.WriteLine(std::string(40 * 1024, ' '));
+        malo.Close();
+        std::string dice;
+        const auto aceptar = [&](const char* nombre) {
+            dialogos().Clear();
+            Abrir(nombre);
+            Anadir("PRC", "1", "5");
+            dialogos().Clear();
+            ventana().Click(kCmdAceptar);
+            for (const std::string& mensaje : Mensajes()) {
+                dice += mensaje + "\n";
+            }
+            dice += ventana().Visible() ? "open:" : "closed:";
+            for (const std::string& nombre : Nombres(etc)) {
+                dice += " " + nombre;
+            }
+            dice += "\n";
+        };
+        aceptar("malo.dat");
+        std::ofstream relleno(jwr / "relleno", std::ios::binary);
+        const std::string kb(1024, 'x');
+        while (relleno.write(kb.data(), static_cast<std::streamsize>(kb.size())) &&
+               relleno.flush()) {
+        }
+        aceptar("nuevo.dat");
+        return dice;
+    });
+    if (!salida) {
+        GTEST_SKIP() << "no file system of its own can be mounted here";
+    }
+    EXPECT_EQ(*salida, "No se puede conservar la copia " + (etc / "malo.dat.fia.copia").string() +
+                           " del fichero que no se podía leer (el disco está lleno). No se ha "
+                           "guardado nada.\n"
+                           "open: malo.dat.fia\n"
+                           "No se puede guardar el fichero de configuración " +
+                           (etc / "nuevo.dat.FIA").string() +
+                           " (el disco está lleno)\n"
+                           "open: malo.dat.fia\n");
 }
 
 }  // namespace

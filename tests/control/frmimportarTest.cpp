@@ -54,6 +54,27 @@ TEST_F(frmimportarTest, OnlyTheFirstEightLayoutsByNameGetButtonsWithTheLanguages
     EXPECT_EQ(frmimportar::Cargar(), ventana) << "a loaded window is not loaded again";
 }
 
+TEST_F(frmimportarTest, AnyLanguageBaseButTheThreeShowsTheEnglishTexts) {
+    const auto Textos = [this](std::int16_t idioma) {
+        estado.Idioma = idioma;
+        const auto ventana = Interactiva();
+        const ui::Form& f = ventana->Formulario();
+        std::vector<std::string> textos = {f.Caption()};
+        for (const std::string& nombre : f.ControlNames())
+            textos.push_back(f.Control(nombre).text);
+        frmimportar::Descargar();
+        return textos;
+    };
+    const std::vector<std::string> ingles = Textos(1000);
+    EXPECT_EQ(ingles.at(0), "Import");
+    for (const std::int16_t idioma : {1, 500, -7, 1999})
+        EXPECT_EQ(Textos(idioma), ingles) << idioma;
+}
+
+TEST_F(frmimportarTest, TheFileNameBoxHasTheFocus) {
+    EXPECT_EQ(Interactiva()->Formulario().Focus(), control::kTxtFichero);
+}
+
 TEST_F(frmimportarTest, WithThreeLayoutsTheOtherButtonsAreEmptyAndDisabled) {
     Disenos({"b.fia", "c.fia"});
     estado.Idioma = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace {
 
 struct Caso {
@@ -34,6 +36,21 @@ TEST(Textos, LanguageBlocksGiveTheirTexts) {
                              Caso{2795, "Não se pode inserir ou aumentar essa posição"},
                              Caso{2633, "Ficheiro de Importação"}}) {
         EXPECT_EQ(resources::Texto(caso.id), caso.texto) << caso.id;
+    }
+}
+
+TEST(Textos, AnyLanguageBaseButTheThreeReadsTheEnglishBlock) {
+    struct Base {
+        std::int16_t idioma;
+        const char* aceptar;
+        const char* fichero;
+    };
+    for (const Base& base : {Base{0, "Aceptar", "Fichero"}, Base{1000, "&Accept", "File"},
+                             Base{2000, "Aceitar", "Ficheiro"}, Base{3000, "&Accept", "File"},
+                             Base{1, "&Accept", "File"}, Base{500, "&Accept", "File"},
+                             Base{-7, "&Accept", "File"}, Base{1999, "&Accept", "File"}}) {
+        EXPECT_EQ(resources::TextoEnIdioma(base.idioma, 287), base.aceptar) << base.idioma;
+        EXPECT_EQ(resources::TextoEnIdioma(base.idioma, 745), base.fichero) << base.idioma;
     }
 }
 

@@ -70,6 +70,33 @@ TEST_F(FormFixture, UserActionsStoreTheirStateThenRunTheHandler) {
     EXPECT_EQ(trace, "edit:hola;on;off;cmb:dos;ok;");
 }
 
+TEST_F(FormFixture, EnterPressesAFocusedButtonOrRunsTheControlsOwnHandlerOrTheDefault) {
+    form.AddControl("cmdotro", ControlKind::Button, "Otro");
+    form.On(ui::UserAction::Click, "cmdotro", [this] { trace += "otro;"; });
+    form.On(ui::UserAction::Enter, "cmb", [this] { trace += "enter cmb;"; });
+    form.Show();
+    for (const char* focused : {"cmdotro", "cmb", "txt", "chk", ""}) {
+        form.PressEnter(focused);
+    }
+    EXPECT_EQ(trace, "otro;enter cmb;ok;ok;ok;");
+    trace.clear();
+    form.SetDefaultButton("");
+    form.SetEnabled("cmb", false);
+    for (const char* focused : {"txt", "", "cmb", "cmdotro"}) {
+        form.PressEnter(focused);
+    }
+    EXPECT_EQ(trace, "otro;");
+}
+
+TEST_F(FormFixture, TheFocusIsAControlOfTheWindowAndObserversAreToldOfIt) {
+    form.SetFocus("txt");
+    form.SetFocus("txt");
+    EXPECT_EQ(form.Focus(), "txt");
+    EXPECT_EQ(recorder.changes, std::vector<std::string>{"<window>"});
+    EXPECT_THROW(form.SetFocus("nada"), std::out_of_range);
+    EXPECT_EQ(form.Focus(), "txt");
+}
+
 TEST_F(FormFixture, ActionsOnDisabledOrHiddenControlsOrAHiddenWindowAreNotDelivered) {
     form.Click("cmdok");  // window not shown
     form.Show();

@@ -10,12 +10,14 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/ui_qt/QtFixture.h"
 #include "ui/Form.h"
@@ -205,6 +207,35 @@ TEST_F(ViewTest, APersonsActionsReachTheModel) {
     EXPECT_EQ(trace,
               "click cmdaceptar;click Chk;edit d;edit do;edit dos;select Lista;select Lista;"
               "itemclick lv;");
+}
+
+// Scrolled to its end, by the model or by its scroll bar, a list whose height
+// is no whole number of rows shows its top row whole at its top edge and its
+// last row whole.
+TEST_F(ViewTest, AListScrolledToItsEndShowsWholeRowsFromItsTop) {
+    std::vector<std::string> entries;
+    for (int i = 1; i <= 100; ++i) {
+        entries.push_back("línea " + std::to_string(i));
+    }
+    form.SetItems("Lista", entries);
+    QAbstractItemView* lista = list();
+    ASSERT_NE(lista, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lista->model()->rowCount() == 100; }));
+    const int row = lista->visualRect(lista->model()->index(0, 0)).height();
+    lista->setFixedHeight(lista->height() - lista->viewport()->height() + 5 * row + row / 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lista->viewport()->height() % row == row / 2; }));
+    const auto whole = [&] {
+        const QRect top = lista->visualRect(lista->indexAt(QPoint(1, 0)));
+        const QRect last = lista->visualRect(lista->model()->index(99, 0));
+        return top.top() == 0 && last.bottom() < lista->viewport()->height();
+    };
+    form.SetTopIndex("Lista", 97);
+    EXPECT_TRUE(QTest::qWaitFor(whole));
+    lista->verticalScrollBar()->setValue(0);
+    lista->verticalScrollBar()->setValue(lista->verticalScrollBar()->maximum());
+    EXPECT_TRUE(whole());
+    QTest::keyClick(lista, Qt::Key_PageUp);
+    EXPECT_EQ(lista->visualRect(lista->indexAt(QPoint(1, 0))).top(), 0);
 }
 
 TEST_F(ViewTest, EnterEscAndTheCloseBoxGoToTheModel) {

@@ -3,7 +3,11 @@
 #include "ui/qt/QtDialogs.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 
 #include <optional>
@@ -54,6 +58,36 @@ TEST_F(QtTest, MessageBoxShowsTextTitleAndIconWithOkOnly) {
         EXPECT_TRUE(answered);
     }
     EXPECT_TRUE(ui::ThreadHeadlessDialogs().Messages().empty());
+}
+
+// A window manager's title bar holds the window's icon and three buttons
+// beside the title, each about a line of its font wide.
+TEST_F(QtTest, ABoxWithoutAnIconHasNoStripAndIsWideEnoughForItsTitle) {
+    const std::string title = "Importación de artículos";
+    for (const ui::Icon icon : {ui::Icon::None, ui::Icon::Critical}) {
+        bool answered = false;
+        WhenModal([&](QWidget& modal) {
+            auto* box = qobject_cast<QMessageBox*>(&modal);
+            ASSERT_NE(box, nullptr);
+            const auto* text = box->findChild<QLabel*>("qt_msgbox_label");
+            ASSERT_NE(text, nullptr);
+            const int margin = box->layout()->contentsMargins().left();
+            if (icon == ui::Icon::None) {
+                EXPECT_EQ(text->geometry().left(), margin);
+            } else {
+                EXPECT_GT(text->geometry().left(), margin + 16);  // after the icon
+            }
+            QFont font = QApplication::font("QMdiSubWindowTitleBar");
+            font.setBold(true);
+            const QFontMetrics metrics(font);
+            EXPECT_GE(box->width(), metrics.horizontalAdvance(QString::fromStdString(title)) +
+                                        6 * metrics.height());
+            answered = true;
+            box->button(QMessageBox::Ok)->click();
+        });
+        ui::CurrentDialogs().MsgBox("Error.", title, icon);
+        EXPECT_TRUE(answered);
+    }
 }
 
 TEST_F(QtTest, InputBoxGivesWhatIsTypedAndNothingOnCancel) {

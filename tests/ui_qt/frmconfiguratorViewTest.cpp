@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "import_control/frmconfigurator.h"
 #include "import_engine/VarPublics.h"
@@ -65,6 +66,48 @@ TEST_F(EditorEnPantalla, AFieldTypedInAddedAndAcceptedIsSaved) {
     EXPECT_EQ(testsupport::readBytes(jwr / "etc" / "tec.dat.FIA"),
               "0\r\n\"COD\",\"C\xF3"
               "digo\",1,6,0\r\n");
+}
+
+// Enter pressed where the person's focus is: in the name box it opens the
+// layout, in the other boxes it does nothing, on a button it presses it.
+TEST_F(EditorEnPantalla, EnterInTheBoxesNeitherSavesNorClosesTheEditor) {
+    const std::string tres = "1\r\n\"COD\",\"x\",1,6,0\r\n\"PLU\",\"y\",7,10,0\r\n";
+    testsupport::writeBytes(jwr / "etc" / "articulo.bal.fia", tres);
+    const auto enter = [](QWidget& widget) {
+        widget.setFocus();
+        QTest::keyClick(&widget, Qt::Key_Return);
+    };
+    std::vector<int> filas;
+    bool abierto = false;
+    WhenModal([&](QWidget& ventana) {
+        auto& nombre = Hijo<QLineEdit>(ventana, "txtfichero");
+        auto& lista = Hijo<QTreeWidget>(ventana, "Lista");
+        QTest::keyClicks(&nombre, "articulo.bal");
+        enter(nombre);
+        abierto = !nombre.isEnabled();
+        filas.push_back(lista.topLevelItemCount());
+        auto& tipo = Hijo<QComboBox>(ventana, "cmbtipo");
+        tipo.setFocus();
+        QTest::keyClick(&tipo, Qt::Key_Down);
+        enter(tipo);
+        QTest::keyClicks(&Hijo<QLineEdit>(ventana, "txtinicio"), "11");
+        QTest::keyClicks(&Hijo<QLineEdit>(ventana, "txtfin"), "17");
+        enter(Hijo<QLineEdit>(ventana, "txtfin"));
+        enter(Hijo<QLineEdit>(ventana, "txtdescripcion"));
+        enter(lista);
+        filas.push_back(ventana.isVisible() ? lista.topLevelItemCount() : -1);
+        enter(Hijo<QPushButton>(ventana, "cmdnuevo"));
+        filas.push_back(lista.topLevelItemCount());
+        QTest::keyClick(&ventana, Qt::Key_Escape);
+        control::DescargarConfigurador();  // should Esc have missed
+    });
+    control::MostrarConfigurador();
+    EXPECT_TRUE(abierto);
+    EXPECT_EQ(filas, (std::vector<int>{2, 2, 3}));
+    EXPECT_EQ(testsupport::readBytes(jwr / "etc" / "articulo.bal.fia"), tres);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(jwr / "etc"),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 }  // namespace

@@ -112,6 +112,23 @@ TEST_F(frmimportarView, ALayoutButtonClickedImportsItsFileAndTheListFills) {
     EXPECT_FALSE(vista->Widget(Command1(3))->isEnabled());
 }
 
+// A person who types a file's name as the window opens and presses Enter
+// imports that file.
+TEST_F(frmimportarView, TheFileNameBoxHasTheFocusWhenTheWindowIsShown) {
+    const auto ventana = frmimportar::Mostrar();
+    ui::qt::FormView* vista = toolkit.View(ventana->Formulario());
+    ASSERT_NE(vista, nullptr);
+    QWidget* fichero = vista->Widget(control::kTxtFichero);
+    ASSERT_NE(fichero, nullptr);
+    EXPECT_EQ(vista->Window().focusWidget(), fichero);
+    QWidget* conFoco = vista->Window().focusWidget();
+    ASSERT_NE(conFoco, nullptr);
+    QTest::keyClicks(conFoco, "articulo.bal");
+    QTest::keyClick(conFoco, Qt::Key_Return);
+    EXPECT_EQ(engine::Estado().EstadoImportacion, 0);
+    EXPECT_EQ(Articulos(), Lineas);
+}
+
 // What the list shows on the screen, looked at between two lines of a long
 // import: the rows it holds, whether the last one is in sight and its text,
 // and whether the pixels on the screen are the list as it stands.

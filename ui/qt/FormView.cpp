@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaProperty>
@@ -36,10 +37,12 @@
 
 namespace ui::qt {
 
-// The top-level window: a dialog, so that Enter presses the default button
-// (or the focused one) as a person expects. Its close box and Esc go to the
-// model, which decides whether the window closes. It is painted at the pace
-// of its screen, the view's work left for a frame done first.
+// The top-level window: a dialog, so that Esc and the close box come as a
+// person expects; both go to the model, which decides whether the window
+// closes. Enter goes to the model too, with the control that has the focus,
+// and the model decides what it presses: Qt's own choice of a default button
+// (the first button of a window without one) never applies. It is painted at
+// the pace of its screen, the view's work left for a frame done first.
 class FormWindow final : public QDialog {
   public:
     explicit FormWindow(FormView& view)
@@ -69,6 +72,16 @@ class FormWindow final : public QDialog {
     void reject() override {
         if (view_ != nullptr) {
             view_->Escape();
+        }
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+            QDialog::keyPressEvent(event);
+            return;
+        }
+        if (view_ != nullptr) {
+            view_->Enter(focusWidget());
         }
     }
 
@@ -512,6 +525,11 @@ void FormView::build() {
         }
         bind(name, widget);
     }
+    // A button presses itself on Enter only when it is the model's default
+    // one; Enter on any other goes to the model (FormWindow::keyPressEvent).
+    for (QPushButton* button : window_->findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+    }
     if (auto* button = qobject_cast<QPushButton*>(Widget(form_->DefaultButton()))) {
         button->setDefault(true);
     }
@@ -592,7 +610,14 @@ void FormView::drawWindow() {
         window_->hide();  // Qt takes a new modality only while the window is hidden
         window_->setWindowModality(modality);
     }
-    if (form_->Visible() && window_->isHidden()) {
+    const bool showing = form_->Visible() && window_->isHidden();
+    if (showing || form_->Focus() != focusDrawn_) {
+        focusDrawn_ = form_->Focus();
+        if (QWidget* focused = Widget(focusDrawn_)) {
+            focused->setFocus(Qt::OtherFocusReason);  // taken when the window is activated
+        }
+    }
+    if (showing) {
         window_->show();
         awaitingExposure_ = true;
         Raise();
@@ -692,6 +717,23 @@ void FormView::CloseBox() {
 
 void FormView::Escape() {
     forward({}, [](Form& form) { form.PressEscape(); });
+}
+
+void FormView::Enter(QWidget* focused) {
+    const std::string control = ControlOf(focused);
+    forward(control, [&control](Form& form) { form.PressEnter(control); });
+}
+
+std::string FormView::ControlOf(QWidget* widget) const {
+    for (; widget != nullptr && HasWindow() && widget != window_.data();
+         widget = widget->parentWidget()) {
+        for (const auto& [name, binding] : bindings_) {
+            if (binding.widget == widget) {
+                return name;
+            }
+        }
+    }
+    return {};
 }
 
 void FormView::ControlChanged(const std::string& name) {

@@ -63,6 +63,12 @@ class FormView final : public FormObserver {
     void ItemClick(const std::string& control, int index);
     void CloseBox();
     void Escape();
+    // Enter, with the focus on `focused` (a widget of the window, a part of
+    // one, or nullptr).
+    void Enter(QWidget* focused);
+
+    // The control whose widget is `widget` or holds it; "" for none.
+    std::string ControlOf(QWidget* widget) const;
 
     void ControlChanged(const std::string& name) override;
     void WindowChanged() override;
@@ -117,6 +123,8 @@ class FormView final : public FormObserver {
     // Set when the window is shown: its first repaint waits until it is on
     // the screen.
     bool awaitingExposure_ = false;
+    // The model's focus control as last given to its widget.
+    std::string focusDrawn_;
 };
 
 }  // namespace ui::qt

@@ -21,7 +21,7 @@ LineListView::LineListView(QWidget* parent) : QAbstractItemView(parent) {
     setSelectionMode(SingleSelection);
     setSelectionBehavior(SelectRows);
     setEditTriggers(NoEditTriggers);
-    setVerticalScrollMode(ScrollPerPixel);
+    setVerticalScrollMode(ScrollPerItem);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
@@ -31,6 +31,10 @@ int LineListView::rowHeight() const {
 
 int LineListView::rows() const {
     return model() != nullptr ? model()->rowCount(rootIndex()) : 0;
+}
+
+int LineListView::rowsInSight() const {
+    return std::max(1, viewport()->height() / rowHeight());
 }
 
 int LineListView::rowAt(int y) const {
@@ -49,30 +53,30 @@ QRect LineListView::visualRect(const QModelIndex& index) const {
     return rowsRect(index.row(), index.row());
 }
 
+// The scroll bar counts rows: the first row in sight.
 void LineListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
     if (!index.isValid()) {
         return;
     }
-    const int top = index.row() * rowHeight();
-    const int bottom = top + rowHeight();
-    const int shown = viewport()->height();
+    const int row = index.row();
+    const int shown = rowsInSight();
     QScrollBar* bar = verticalScrollBar();
     int value = bar->value();
     switch (hint) {
         case PositionAtTop:
-            value = top;
+            value = row;
             break;
         case PositionAtBottom:
-            value = bottom - shown;
+            value = row - shown + 1;
             break;
         case PositionAtCenter:
-            value = top - (shown - rowHeight()) / 2;
+            value = row - (shown - 1) / 2;
             break;
         case EnsureVisible:
-            if (top < value) {
-                value = top;
-            } else if (bottom > value + shown) {
-                value = bottom - shown;
+            if (row < value) {
+                value = row;
+            } else if (row >= value + shown) {
+                value = row - shown + 1;
             }
             break;
     }
@@ -92,7 +96,7 @@ QModelIndex LineListView::moveCursor(CursorAction action, Qt::KeyboardModifiers)
     if (count == 0) {
         return {};
     }
-    const int page = std::max(1, viewport()->height() / rowHeight());
+    const int page = rowsInSight();
     const int row = currentIndex().isValid() ? currentIndex().row() : -1;
     int wanted = row;
     switch (action) {
@@ -128,7 +132,7 @@ int LineListView::horizontalOffset() const {
 }
 
 int LineListView::verticalOffset() const {
-    return verticalScrollBar()->value();
+    return verticalScrollBar()->value() * rowHeight();
 }
 
 bool LineListView::isIndexHidden(const QModelIndex&) const {
@@ -168,18 +172,21 @@ void LineListView::rowsInserted(const QModelIndex& parent, int start, int end) {
     }
 }
 
+// The list scrolls by whole rows, so that its top row always lines up with
+// its top edge; at the end of the list its last row is whole in sight, with
+// what is left of the height below it.
 void LineListView::updateGeometries() {
     QScrollBar* bar = verticalScrollBar();
-    bar->setSingleStep(rowHeight());
-    bar->setPageStep(viewport()->height());
-    bar->setRange(0, std::max(0, rows() * rowHeight() - viewport()->height()));
+    bar->setSingleStep(1);
+    bar->setPageStep(rowsInSight());
+    bar->setRange(0, std::max(0, rows() - rowsInSight()));
     QAbstractItemView::updateGeometries();
 }
 
 void LineListView::scrollContentsBy(int dx, int dy) {
     // The rows in sight move on the screen; only those that come into sight
     // are drawn.
-    viewport()->scroll(dx, dy);
+    viewport()->scroll(dx, dy * rowHeight());
 }
 
 void LineListView::paintEvent(QPaintEvent* event) {

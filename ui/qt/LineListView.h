@@ -4,8 +4,9 @@
 // fast, as the result list of an import does. Every row is one line of the
 // view's font high, so a row's place is its number times that height and
 // nothing is ever laid out: rows added to the model only lengthen the scroll
-// range, and are drawn once they come into sight; scrolling moves what the
-// screen shows and draws only the rows that come into sight. One row at a
+// range, and are drawn once they come into sight; scrolling goes by whole
+// rows, moves what the screen shows and draws only the rows that come into
+// sight. One row at a
 // time is selected, by a click or the arrow keys. Entries wider than the
 // view are cut at its right edge.
 
@@ -39,6 +40,8 @@ class LineListView final : public QAbstractItemView {
   private:
     int rowHeight() const;
     int rows() const;
+    // The rows whole in sight (at least one).
+    int rowsInSight() const;
     // The row at `y` of the viewport, whether or not the model has it.
     int rowAt(int y) const;
     QRect rowsRect(int first, int last) const;

@@ -1,9 +1,12 @@
 #include "ui/qt/QtDialogs.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 #include <utility>
 
@@ -20,6 +23,45 @@ QString BoxText(const std::string& text) {
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(QChar('\r'), QChar('\n'));
     return shown;
+}
+
+// What a window manager's title bar takes beside the title (the window's
+// icon, its buttons and the room between them), in lines of the font.
+constexpr int kTitleBarRoomLines = 8;
+
+// A box without an icon starts its text at its margin, where an icon would
+// stand: Qt leaves an indent of its own before it, an empty strip. The text
+// takes the indent's columns too.
+void DropIndent(QGridLayout& grid, QWidget& text) {
+    int row = 0;
+    int column = 0;
+    int rows = 0;
+    int columns = 0;
+    grid.getItemPosition(grid.indexOf(&text), &row, &column, &rows, &columns);
+    for (int i = grid.count() - 1; i >= 0; --i) {
+        int itemRow = 0;
+        int itemColumn = 0;
+        int itemRows = 0;
+        int itemColumns = 0;
+        grid.getItemPosition(i, &itemRow, &itemColumn, &itemRows, &itemColumns);
+        if (grid.itemAt(i)->spacerItem() != nullptr && itemColumn < column) {
+            delete grid.takeAt(i);
+        }
+    }
+    grid.removeWidget(&text);
+    grid.addWidget(&text, row, 0, rows, column + columns);
+}
+
+// A box as wide as its title bar needs, so that a window manager shows its
+// title whole (Qt's own allowance is too small for most title bars): a row
+// of that width below everything else.
+void WidenForTitle(QGridLayout& grid, const QString& title) {
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(title) + kTitleBarRoomLines * metrics.height();
+    grid.addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed), grid.rowCount(),
+                 0, 1, grid.columnCount());
 }
 
 // Runs a box until it is answered, with the thread's message loop running.
@@ -45,6 +87,13 @@ std::unique_ptr<QMessageBox> QtDialogs::MakeMessageBox(const std::string& text,
         icon == Icon::Critical ? QMessageBox::Critical : QMessageBox::NoIcon, this->title(title),
         BoxText(text), QMessageBox::Ok);
     box->setTextFormat(Qt::PlainText);  // a message is never markup
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (icon == Icon::None && label != nullptr && grid->indexOf(label) >= 0) {
+            DropIndent(*grid, *label);
+        }
+        WidenForTitle(*grid, box->windowTitle());
+    }
     return box;
 }
 

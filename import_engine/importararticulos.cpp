@@ -583,18 +583,20 @@ void Importacion::EnTransaccion(Escrituras escrituras) {
 }
 
 // A line that failed on an error of the database (or any other): its writes
-// are rolled back, the message says what failed, the result file gets the
-// line with the error and the run ends with 18. The process log's line
-// gives the error's number and text.
+// are rolled back, the result file gets the line with the error, the process
+// log the error's number and text, and then the message says what failed
+// (the files are complete while it waits for the person); the run ends with
+// 18.
 void Importacion::TerminarPorError(const std::string& linea, const std::exception& error) {
     const std::string descripcion = DescribirError(error);
-    if (!estado_.ModoBackground && estado_.MuestraMensajes)
-        ui::CurrentDialogs().MsgBox(MensajeError(error), "", ui::Icon::Critical);
     try {
         EscribirResultado(linea + " --> Error:" + descripcion);
     } catch (const FinAnticipado&) {  // the line's error is the one to tell
     }
-    throw FinAnticipado{EstadoDatosIncorrectos, "Salida por Error. Error:" + descripcion};
+    EscribirLog("Salida por Error. Error:" + descripcion);
+    if (!estado_.ModoBackground && estado_.MuestraMensajes)
+        ui::CurrentDialogs().MsgBox(MensajeError(error), "", ui::Icon::Critical);
+    throw FinAnticipado{EstadoDatosIncorrectos, {}};
 }
 
 // "No se pudo importar la línea 12 (articulo.bal).", then the error's number

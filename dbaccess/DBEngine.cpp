@@ -1,4 +1,5 @@
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -67,6 +68,34 @@ bool ValidLocale(std::string_view locale) {
     return true;
 }
 
+bool FolderWritable(const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.parent_path();
+    return ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0;
+}
+
+// What the first read of a database that opened says about it, as the
+// original engine names it: a file that is no database, one that another
+// connection has locked, one whose folder cannot be written (the write-ahead
+// journal and its index live beside the file: SQLite reports a file it cannot
+// open, or a read-only folder), or the read's own error (a disk error, say).
+Error ReadError(const Error& e, const std::string& path) {
+    const int number = e.number();
+    if ((number == err::CannotOpen || number == err::NotUpdatable) && !FolderWritable(path)) {
+        return Error(err::CannotOpen, "The database engine cannot open the file '" + path +
+                                          "': its folder cannot be written, and the database "
+                                          "keeps its journal files there.");
+    }
+    switch (number) {
+        case err::RowLocked:
+        case err::CannotOpen:
+            return Error::Of(err::CannotOpen, path);
+        case err::UnrecognizedFormat:
+            return Error::Of(err::UnrecognizedFormat, path);
+        default:
+            return e;
+    }
+}
+
 }  // namespace
 
 int Workspace::DatabasesCount() const {
@@ -125,8 +154,7 @@ Database DBEngine::OpenDatabase(const std::string& given, Journal journal) {
         sqlite::StatementUse use(probe);
         probe.Step();
     } catch (const Error& e) {
-        throw Error::Of(e.number() == err::RowLocked ? err::CannotOpen : err::UnrecognizedFormat,
-                        path);
+        throw ReadError(e, path);
     }
     try {
         Configure(*conn, journal);

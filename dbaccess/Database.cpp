@@ -501,7 +501,16 @@ void EndTransaction(Database::Impl& impl, bool commit) {
         impl.conn->Exec("RELEASE " + name);
         return;
     }
-    impl.conn->Run(commit ? "COMMIT" : "ROLLBACK");
+    try {
+        impl.conn->Run(commit ? "COMMIT" : "ROLLBACK");
+    } catch (...) {
+        // A commit that failed (a full disk, say) leaves nothing of the
+        // transaction, which the layer no longer counts as open.
+        sqlite3_exec(impl.conn->get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        impl.ForgetSchema();
+        impl.ForgetReadRows();
+        throw;
+    }
     // A commit keeps every table as the transaction left it, so only a
     // rollback can make the known table layouts wrong.
     if (!commit) {

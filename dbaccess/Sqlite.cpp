@@ -32,6 +32,15 @@ constexpr CodeMapping kCodeMap[] = {
     {SQLITE_RANGE, err::TooFewParameters},
 };
 
+// A statement the engine cannot read, by SQLite's message: a missing table,
+// a name that is no column (the original engine takes it for a parameter left
+// without value), or else `otherwise`.
+int JetNumberOfUnreadable(std::string_view message, int otherwise) {
+    return message.starts_with("no such table")    ? err::TableNotFound
+           : message.starts_with("no such column") ? err::TooFewParameters
+                                                   : otherwise;
+}
+
 }  // namespace
 
 int JetNumberOf(int sqliteCode) {
@@ -50,13 +59,16 @@ int JetNumberOf(int sqliteCode) {
 
 void Throw(sqlite3* db, int code, std::string_view context) {
     const int extended = db != nullptr ? sqlite3_extended_errcode(db) : code;
-    const int number = JetNumberOf((extended & 0xff) == (code & 0xff) ? extended : code);
     std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    const int number = JetNumberOf((extended & 0xff) == (code & 0xff) ? extended : code);
     if (number == err::EngineError || number == err::SyntaxError) {
         if (!context.empty()) {
             message += " in '" + std::string(context) + "'";
         }
-        throw Error(number, message);
+        // A table or column gone since the statement was prepared is named
+        // as at its preparation.
+        throw Error(number == err::EngineError ? JetNumberOfUnreadable(message, number) : number,
+                    message);
     }
     throw Error::Of(number, context);
 }
@@ -70,13 +82,10 @@ Statement::Statement(sqlite3* db, std::string_view sql, bool persistent) : db_(d
         const int number = JetNumberOf(rc);
         if (number == err::EngineError) {
             // A statement the engine cannot read: a missing table, a name
-            // that is no column (the original engine takes it for a
-            // parameter left without value) or a syntax error.
+            // that is no column, or a syntax error.
             const std::string message = sqlite3_errmsg(db);
-            const int jet = message.rfind("no such table", 0) == 0    ? err::TableNotFound
-                            : message.rfind("no such column", 0) == 0 ? err::TooFewParameters
-                                                                      : err::SyntaxError;
-            throw Error(jet, message + " in query '" + std::string(sql) + "'");
+            throw Error(JetNumberOfUnreadable(message, err::SyntaxError),
+                        message + " in query '" + std::string(sql) + "'");
         }
         Throw(db, rc, sql);
     }

@@ -468,7 +468,8 @@ class DBEngine {
     DBEngine& operator=(const DBEngine&) = delete;
 
     // Shared, read and write, no password. 3024 when the file is missing,
-    // 3343 when it is not a database.
+    // 3343 when it is not a database, 3051 when it is locked or its folder
+    // cannot be written (the description says which).
     Database OpenDatabase(const std::string& path, Journal journal = Journal::WriteAhead);
     // Locale ";LANGID=0x0409;CP=1252;COUNTRY=0" (general sort order) and
     // option 64 (current file format) are accepted; 3204 when the file exists.

@@ -128,7 +128,7 @@ bool Buscar(dao::Recordset& rs, const Cliente& cliente) {
 void Importar(const MarcoImportador& marco, dao::Recordset& rs, const Cliente& cliente) {
     bool cambiado = true;
     if (Buscar(rs, cliente)) {
-        marco.EditarRegistro(rs);
+        marco.EditarReintentandoErrores(rs);
         cambiado = DifiereCliente(rs, cliente);
     } else {
         marco.Anadir(rs);

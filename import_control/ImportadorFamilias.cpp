@@ -49,7 +49,7 @@ void EditarOAgregar(const MarcoImportador& marco, dao::Recordset& rs, const Fami
         rs.MoveLast();
         rs.FindFirst("codi_ident = ? and codi_fam = ?", {familia.seccion, familia.familia});
         if (!rs.NoMatch()) {
-            marco.EditarRegistro(rs);
+            marco.EditarReintentandoErrores(rs);
             return;
         }
     }

@@ -221,7 +221,7 @@ bool ImportacionTramos::MarcarArticulo() {
     if (rsArt_.IsEOF()) {
         return false;
     }
-    marco_.Editar(rsArt_);
+    marco_.EditarSinReintentarErrores(rsArt_);
     rsArt_.Fields("usatramos") = true;
     if (articulo.HayTipoVenta) {
         const bool porPeso = std::find(TiposPorPeso.begin(), TiposPorPeso.end(),

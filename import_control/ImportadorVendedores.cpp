@@ -12,6 +12,7 @@
 #include "import_control/MarcoImportador.h"
 #include "import_engine/VarPublics.h"
 #include "import_engine/fio.h"
+#include "import_engine/s_edicion.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "platform/Utf8.h"
@@ -54,7 +55,10 @@ const EleccionesImportador& Elecciones() {
 }
 
 // The steps of the lines of one run: a step that fails is skipped and logged
-// with its line, and the run remembers that one failed.
+// with its line, and the run remembers that one failed. A lock of the host
+// that outlasted the write's wait ends the run instead, as it ends the other
+// side-file imports (later lines not tried): going on would wait again on
+// every line for as long as the lock lasts, and lose each line.
 class PasosDeLineas {
   public:
     void Linea(std::int64_t numero) { linea_ = numero; }
@@ -65,6 +69,9 @@ class PasosDeLineas {
             accion();
             return true;
         } catch (const std::exception& error) {
+            if (engine::EsErrorDeBloqueo(error)) {
+                throw;
+            }
             engine::EscribirLog("Error:" + engine::DescribirError(error) + " (Linea " +
                                 std::to_string(linea_) + ", " + std::string(paso) + ")");
             huboFallos_ = true;
@@ -90,7 +97,7 @@ void EscribirImagen(dao::Recordset& rs, const Vendedor& vendedor) {
 // One non-blank line: the seller looked up by its id, then added or put into
 // edit (waiting for the host's lock as every side-file write does), written,
 // given its picture and saved, each a step of its own. Without a look-up
-// nothing of the line is written.
+// nothing of the line is written; a lock that outlasts the wait ends the run.
 void ImportarVendedor(const MarcoImportador& marco, dao::Database& db, std::string_view linea,
                       const MaquinaSeccion& maquinas, const EjecutarPaso& paso) {
     const Vendedor vendedor = CortarVendedor(linea, paso);

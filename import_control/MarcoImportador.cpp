@@ -81,16 +81,10 @@ void TerminarConError(const EleccionesImportador& elecciones) {
     }
 }
 
-// A write that gave up waiting for the host's lock.
-bool EsBloqueo(const std::exception& error) {
-    const auto* dao = dynamic_cast<const dao::Error*>(&error);
-    return dao != nullptr && dao->number() == dao::err::RowLocked;
-}
-
 // Frame step 8. The lock is logged by every importer, so that a run the host
 // kept out of its database says why it stopped.
 void CaminoError(const EleccionesImportador& elecciones, const std::exception* error) {
-    if (elecciones.registrarError || (error != nullptr && EsBloqueo(*error))) {
+    if (elecciones.registrarError || (error != nullptr && engine::EsErrorDeBloqueo(*error))) {
         engine::EscribirLog("Error:" +
                             (error != nullptr ? engine::DescribirError(*error) : "unknown error"));
     }
@@ -214,7 +208,7 @@ void MarcoImportador::Anadir(dao::Recordset& rs) const {
     engine::AnadirRegistro(rs, engine::Estado().EsperaBloqueoLaterales);
 }
 
-void MarcoImportador::Editar(dao::Recordset& rs) const {
+void MarcoImportador::EditarSinReintentarErrores(dao::Recordset& rs) const {
     engine::EditarDirectamente(rs, engine::Estado().EsperaBloqueoLaterales);
 }
 
@@ -223,12 +217,12 @@ bool MarcoImportador::AnadirOEditar(dao::Recordset& rs) const {
     if (nueva) {
         Anadir(rs);
     } else {
-        Editar(rs);
+        EditarSinReintentarErrores(rs);
     }
     return nueva;
 }
 
-void MarcoImportador::EditarRegistro(dao::Recordset& rs) const {
+void MarcoImportador::EditarReintentandoErrores(dao::Recordset& rs) const {
     engine::EditarRegistro(rs, engine::Estado().EsperaBloqueoLaterales);
 }
 

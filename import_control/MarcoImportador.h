@@ -129,17 +129,20 @@ class MarcoImportador {
 
     // The run's writes of a row. Each waits for the host database's write
     // lock held elsewhere, trying again every 10 ms for up to
-    // EsperaBloqueoLaterales; a lock that outlasts the wait raises its 3260.
-    // A new row:
+    // EsperaBloqueoLaterales from its first try; a lock that outlasts the
+    // wait raises its 3260. They differ in what they do with other errors.
+    // A new row; another error passes to the caller:
     void Anadir(dao::Recordset& rs) const;
-    // The current row put into edit:
-    void Editar(dao::Recordset& rs) const;
+    // The current row put into edit; another error passes to the caller:
+    void EditarSinReintentarErrores(dao::Recordset& rs) const;
     // A new row when the row set holds none, else its current row put into
-    // edit; true for a new row:
+    // edit as EditarSinReintentarErrores; true for a new row:
     bool AnadirOEditar(dao::Recordset& rs) const;
     // The current row put into edit with the record edit's rule for other
-    // errors (engine::EditarRegistro):
-    void EditarRegistro(dao::Recordset& rs) const;
+    // errors (engine::EditarRegistro): each is logged and tried again, up to
+    // five tries, and then the row is left out of edit without an error, so
+    // that the caller's first column write fails:
+    void EditarReintentandoErrores(dao::Recordset& rs) const;
 
   private:
     ui::Form& ventana_;

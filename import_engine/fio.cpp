@@ -71,6 +71,18 @@ int ValorCifra(char32_t c) {
     return c >= U'0' && c <= U'9' ? static_cast<int>(c - U'0') : 0;
 }
 
+// The date and time of a log line as text. Lines come many a second (one per
+// field of an item line), so the text of the last second is kept.
+const std::string& FechaDelLog(const platform::DateTime& ahora) {
+    thread_local platform::DateTime fecha;
+    thread_local std::string texto;
+    if (texto.empty() || ahora != fecha) {
+        fecha = ahora;
+        texto = platform::FormatLogDateTime(ahora);
+    }
+    return texto;
+}
+
 }  // namespace
 
 void EscribirLog(const std::string& texto) {
@@ -84,7 +96,7 @@ void EscribirLog(const std::string& texto) {
             ruta = RutaLogProceso();
             carpeta = Estado().PathJWR;
         }
-        log.AppendLine(ruta, platform::FormatLogDateTime(Ahora()) + "-->" + texto);
+        log.AppendLine(ruta, FechaDelLog(Ahora()) + "-->" + texto);
     } catch (...) {
         // The process log never stops the caller: a line that cannot be written is lost.
     }

@@ -44,6 +44,7 @@ constexpr std::size_t LineasPorTanda = 30;
 constexpr std::size_t LineasVisiblesLista = 10;
 constexpr int IdTextoLinea = 537;
 constexpr int IdTextoErrorFormato = 392;
+constexpr int IdTextoLineaNoImportada = 917;
 
 constexpr std::int32_t MostradorEspecial = 999;
 constexpr std::int32_t CodigoEspecial = 999999;
@@ -158,7 +159,11 @@ class Importacion {
     void TratarArticulo(const std::string& linea);
     void ProgramarTeclas();
     void ProgramarTeclasTec();
+    template <typename Escrituras>
+    void EnTransaccion(Escrituras escrituras);
     void TerminarPorDatosIncorrectos(FinLinea fin);
+    [[noreturn]] void TerminarPorError(const std::string& linea, const std::exception& error);
+    std::string MensajeError(const std::exception& error) const;
     void EscribirResultado(std::string_view linea);
     void CerrarResultado();
     [[noreturn]] void FallaResultado(const platform::FileError& error) const;
@@ -369,7 +374,12 @@ void Importacion::BuclePrincipal() {
             ++estado_.LineaActual;
             if (tanda[i].empty())
                 continue;
-            const FinLinea fin = TratarLinea(tanda[i]);
+            FinLinea fin = FinLinea::Siguiente;
+            try {
+                fin = TratarLinea(tanda[i]);
+            } catch (const std::exception& error) {
+                TerminarPorError(tanda[i], error);
+            }
             if (fin != FinLinea::Siguiente)
                 TerminarPorDatosIncorrectos(fin);
         }
@@ -414,11 +424,13 @@ FinLinea Importacion::TratarLinea(const std::string& linea) {
     } else if (EsBaja()) {
         DarDeBaja(linea);
     } else if (EsFicheroTeclas()) {
-        if (estado_.Fichero == "tec.dat") {
-            ProgramarTeclasTec();
-        } else {
-            ProgramarTeclas();
-        }
+        EnTransaccion([this] {
+            if (estado_.Fichero == "tec.dat") {
+                ProgramarTeclasTec();
+            } else {
+                ProgramarTeclas();
+            }
+        });
     } else {
         TratarArticulo(linea);
     }
@@ -452,12 +464,13 @@ bool Importacion::SaltarCampo(const CampoFia& campo, std::size_t longitudLinea) 
            (Existe(carpetaAplicacion_, "\\belvento.cfg") && campo.Codigo == "TAR");
 }
 
-// F3. The special line empties the item and key tables.
+// F3. The special line empties the item and key tables (both or neither),
+// once the converter it may ask for has ended.
 void Importacion::VaciarTablas() {
     if (Existe(carpetaAplicacion_, "\\tlwpvp.exe")) {
         EjecutarConversor(carpetaAplicacion_, "\\tlwpvp.exe", Giro::Ninguno, true);
     }
-    BorrarArticulosYTeclas(*db_);
+    EnTransaccion([this] { BorrarArticulosYTeclas(*db_); });
     LimpiarCaches();
 }
 
@@ -470,36 +483,37 @@ bool Importacion::EsBaja() const {
 }
 
 void Importacion::DarDeBaja(const std::string& linea) {
-    BajaArticulo(ambosSistemas_, *db_, 0, false, false);
+    EnTransaccion([this] { BajaArticulo(ambosSistemas_, *db_, 0, false, false); });
     LimpiarCaches();
     std::string texto = linea;
     texto += SufijoBaja;
     EscribirResultado(texto);
 }
 
-// F6. An item line: add or update, its result line, its extra texts, its keys.
+// F6. An item line: add or update, its extra texts and its keys in one
+// transaction, then its result line.
 void Importacion::TratarArticulo(const std::string& linea) {
     RegistroArticulo& articulo = estado_.Articulo;
     std::int16_t codigo = ResultadoNoEncontrado;
-    if (!estado_.ModoAdicional || articulo.Codigo != 0) {
-        std::int16_t reservado = 0;
-        TransaccionDeLinea transaccion(*db_);
-        codigo = ActualizarArticulo(ambosSistemas_, *db_, *rsArt_, reservado);
-        transaccion.Confirmar();
-    }
+    EnTransaccion([&] {
+        if (!estado_.ModoAdicional || articulo.Codigo != 0) {
+            std::int16_t reservado = 0;
+            codigo = ActualizarArticulo(ambosSistemas_, *db_, *rsArt_, reservado);
+        }
+        for (std::size_t i = 0; i < LineasTextoExtraQueCuentan; ++i) {
+            if (!platform::Trim(articulo.TextoExtra[i]).empty()) {
+                GrabarTextosAdicionales(*db_, articulo);
+                break;
+            }
+        }
+        ProgramarTeclas();
+    });
     std::string texto = linea;
     texto += " --> ";
     texto += std::to_string(codigo);
     texto += ' ';
     texto += TextoResultado(codigo);
     EscribirResultado(texto);
-    for (std::size_t i = 0; i < LineasTextoExtraQueCuentan; ++i) {
-        if (!platform::Trim(articulo.TextoExtra[i]).empty()) {
-            GrabarTextosAdicionales(*db_, articulo);
-            break;
-        }
-    }
-    ProgramarTeclas();
 }
 
 // F7, item rules (also ordtec.dat): a key number programs the key, key 0 in
@@ -560,11 +574,57 @@ void Importacion::TerminarPorDatosIncorrectos(FinLinea fin) {
     throw FinAnticipado{EstadoDatosIncorrectos, {}};
 }
 
+// A line's writes, committed together: a line is in the database whole or
+// not at all. Its result line is written only after the commit.
+template <typename Escrituras>
+void Importacion::EnTransaccion(Escrituras escrituras) {
+    TransaccionDeLinea transaccion(*db_);
+    escrituras();
+    transaccion.Confirmar();
+}
+
+// A line that failed on an error of the database (or any other): its writes
+// are rolled back, the result file gets the line with the error, the process
+// log the error's number and text, and then the message says what failed
+// (the files are complete while it waits for the person); the run ends with
+// 18.
+void Importacion::TerminarPorError(const std::string& linea, const std::exception& error) {
+    const std::string descripcion = DescribirError(error);
+    try {
+        EscribirResultado(linea + " --> Error:" + descripcion);
+    } catch (const FinAnticipado&) {  // the line's error is the one to tell
+    }
+    EscribirLog("Salida por Error. Error:" + descripcion);
+    if (!estado_.ModoBackground && estado_.MuestraMensajes)
+        ui::CurrentDialogs().MsgBox(MensajeError(error), "", ui::Icon::Critical);
+    throw FinAnticipado{EstadoDatosIncorrectos, {}};
+}
+
+// "No se pudo importar la línea 12 (articulo.bal).", then the error's number
+// and text (which name the field or file involved), then, for an error of the
+// database, the database's path.
+std::string Importacion::MensajeError(const std::exception& error) const {
+    std::string texto = estado_.Idioma != 0
+                            ? resources::Texto(estado_.Idioma + IdTextoLineaNoImportada)
+                            : std::string("No se pudo importar la línea");
+    texto += " " + std::to_string(estado_.LineaActual - 1) + " (" + estado_.Fichero + ").\n";
+    std::string descripcion = DescribirError(error);
+    if (const std::size_t flecha = descripcion.find(" --> "); flecha != std::string::npos)
+        descripcion.replace(flecha, 5, ": ");
+    texto += "Error " + descripcion;
+    if (dynamic_cast<const dao::Error*>(&error) != nullptr)
+        texto += "\n" + estado_.PathBase;
+    return texto;
+}
+
+// Each line goes to the file system as soon as it is written, so that a run
+// stopped at any moment has reported every line it committed.
 void Importacion::EscribirResultado(std::string_view linea) {
     if (!resultado_)
         return;
     try {
         resultado_->WriteLine(linea);
+        resultado_->Flush();
     } catch (const platform::FileError& error) {
         FallaResultado(error);
     }

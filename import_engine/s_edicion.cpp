@@ -1,6 +1,7 @@
 #include "import_engine/s_edicion.h"
 
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -24,13 +25,41 @@ Intento ClasificarError(int numero, int& erroresCriticos) {
     return erroresCriticos >= IntentosErrorCritico ? Intento::Abandonar : Intento::Reintentar;
 }
 
-// One try of the operation, a lock held elsewhere waited out: done, or what
-// its error asks for. A lock that outlasted the bound of the wait passes to
-// the caller.
-Intento Intentar(const std::function<void()>& operacion, LimiteEspera limite,
-                 int& erroresCriticos) {
+using Reloj = std::chrono::steady_clock;
+
+// The moment a bounded wait for the lock ends; none without a bound.
+using Plazo = std::optional<Reloj::time_point>;
+
+Plazo PlazoDesdeAhora(LimiteEspera limite) {
+    return limite ? Plazo(Reloj::now() + *limite) : std::nullopt;
+}
+
+bool Vencido(const Plazo& plazo) {
+    return plazo && Reloj::now() >= *plazo;
+}
+
+// Runs the write, trying again every 10 ms while another user or program
+// holds the lock, until the write is done or `plazo` has passed.
+void EsperarBloqueoHasta(const std::function<void()>& escritura, const Plazo& plazo) {
+    for (;;) {
+        try {
+            escritura();
+            return;
+        } catch (const dao::Error& e) {
+            if (e.number() != dao::err::RowLocked || Vencido(plazo)) {
+                throw;
+            }
+        }
+        platform::SleepMs(EsperaReintentoMs);
+    }
+}
+
+// One try of the operation, a lock held elsewhere waited out until `plazo`:
+// done, or what its error asks for. A lock that outlasted it passes to the
+// caller.
+Intento Intentar(const std::function<void()>& operacion, const Plazo& plazo, int& erroresCriticos) {
     try {
-        EsperarBloqueo(operacion, limite);
+        EsperarBloqueoHasta(operacion, plazo);
         return Intento::Hecho;
     } catch (const dao::Error& e) {
         if (e.number() == dao::err::RowLocked) {
@@ -40,31 +69,22 @@ Intento Intentar(const std::function<void()>& operacion, LimiteEspera limite,
     }
 }
 
-bool Vencido(std::chrono::steady_clock::time_point inicio, LimiteEspera limite) {
-    return limite && std::chrono::steady_clock::now() - inicio >= *limite;
-}
-
 }  // namespace
 
+bool EsErrorDeBloqueo(const std::exception& error) {
+    const auto* dao = dynamic_cast<const dao::Error*>(&error);
+    return dao != nullptr && dao->number() == dao::err::RowLocked;
+}
+
 void EsperarBloqueo(const std::function<void()>& escritura, LimiteEspera limite) {
-    const auto inicio = std::chrono::steady_clock::now();
-    for (;;) {
-        try {
-            escritura();
-            return;
-        } catch (const dao::Error& e) {
-            if (e.number() != dao::err::RowLocked || Vencido(inicio, limite)) {
-                throw;
-            }
-        }
-        platform::SleepMs(EsperaReintentoMs);
-    }
+    EsperarBloqueoHasta(escritura, PlazoDesdeAhora(limite));
 }
 
 bool ReintentarOperacion(const std::function<void()>& operacion, LimiteEspera limite) {
+    const Plazo plazo = PlazoDesdeAhora(limite);
     int erroresCriticos = 0;
     for (;;) {
-        switch (Intentar(operacion, limite, erroresCriticos)) {
+        switch (Intentar(operacion, plazo, erroresCriticos)) {
             case Intento::Hecho:
                 return true;
             case Intento::Abandonar:
@@ -112,12 +132,8 @@ TransaccionDeLinea::~TransaccionDeLinea() {
         return;
     }
     try {
-        db_.CommitTrans();
-    } catch (...) {
-        try {
-            db_.Rollback();
-        } catch (...) {  // the connection is lost: nothing of the line stays
-        }
+        db_.Rollback();
+    } catch (...) {  // the connection is lost: nothing of the line stays either
     }
 }
 

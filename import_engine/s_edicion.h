@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -40,9 +41,14 @@ bool ModificarRegistro(dao::Recordset& rs, std::int32_t modo);
 // a lock that outlasts it raises its 3260 instead, the row not in edit.
 void EditarRegistro(dao::Recordset& rs, LimiteEspera limite = SinLimite);
 
-// The retry rule of ModificarRegistro applied to any operation on a row; with
-// a bound, a lock that outlasts it raises its 3260.
+// The retry rule of ModificarRegistro applied to any operation on a row. With
+// a bound, the wait for the lock ends once the bound has passed since the
+// call, however many tries other errors took meanwhile; the lock's 3260 then
+// passes to the caller.
 bool ReintentarOperacion(const std::function<void()>& operacion, LimiteEspera limite = SinLimite);
+
+// True for the error of a write that gave up waiting for the lock (3260).
+bool EsErrorDeBloqueo(const std::exception& error);
 
 // Runs a write, trying it again every 10 ms while another user or program
 // holds the lock (3260): however long that lasts, or up to `limite`, then the
@@ -58,13 +64,15 @@ void AnadirRegistro(dao::Recordset& rs, LimiteEspera limite = SinLimite);
 void BorrarRegistro(dao::Recordset& rs);
 void EditarDirectamente(dao::Recordset& rs, LimiteEspera limite = SinLimite);
 
-// The reads and writes of one item line as one transaction of the database:
-// one look at what others changed and one commit for the whole line instead
-// of one of each per statement. Taking it waits out a lock held elsewhere as
-// EsperarBloqueo does; the lock is then held only while the line is worked
-// on. Confirmar commits. A transaction left by an error commits what the line
-// wrote before it, as writes that commit one by one would have kept it; when
-// even that fails, it is rolled back. Nothing between the start and the
+// The reads and writes of one line of an item file (the item row, its extra
+// texts and its keys, or a deletion with its sections and keys) as one
+// transaction of the database: the line is in the database whole or not at
+// all, whatever moment the program is stopped at, and it costs one look at
+// what others changed and one commit instead of one of each per statement.
+// Taking it waits out a lock held elsewhere as EsperarBloqueo does; the lock
+// is then held only while the line is worked on. Confirmar commits; a
+// transaction left without it (by an error) is rolled back, so that a line
+// that failed leaves nothing of itself. Nothing between the start and the
 // commit may write through another connection, or wait for another program.
 class TransaccionDeLinea {
   public:

@@ -143,6 +143,15 @@ void TextFileWriter::WriteLine(std::string_view utf8) {
     put("\r\n");
 }
 
+void TextFileWriter::Flush() {
+    if (file_ == nullptr) {
+        throw FileError(FileError::kPathFileAccessError, path_);
+    }
+    if (std::fflush(file_) != 0) {
+        throw FileError(errorNumberOfErrno(errno, FileError::kDeviceIoError), path_);
+    }
+}
+
 void TextFileWriter::Close() {
     if (file_ == nullptr) {
         return;

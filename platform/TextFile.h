@@ -59,6 +59,10 @@ class TextFileWriter {
 
     void Write(std::string_view utf8);
     void WriteLine(std::string_view utf8);
+    // Hands what was written to the system (no sync to the disk): it is then
+    // in the file for other programs, and kept if this program is killed.
+    // Throws FileError when the data could not be written.
+    void Flush();
     // Flushes and closes; throws FileError when the data could not be written.
     void Close();
 

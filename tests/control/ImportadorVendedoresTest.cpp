@@ -278,8 +278,11 @@ class BloqueoDeLinea : public ui::FormObserver {
     bool bloqueado_ = false;
 };
 
-TEST_F(VendedoresPrueba, ASellerLockedPastTheWaitIsLoggedAndTheOtherLinesAreWritten) {
-    estado.EsperaBloqueoLaterales = std::chrono::milliseconds{0};  // the layer's own wait only
+// A lock that outlasts the wait ends the run with 12, as it ends the other
+// side-file imports: the line it met keeps its stored values and the later
+// lines are not tried.
+TEST_F(VendedoresPrueba, ALockPastTheWaitEndsTheRunWith12AndLaterLinesAreNotTried) {
+    estado.EsperaBloqueoLaterales = std::chrono::milliseconds{300};
     Secciones(true);
     Agregar({Guardado(2, "vieja")});
     fs::create_directories(Imagenes());
@@ -292,21 +295,12 @@ TEST_F(VendedoresPrueba, ASellerLockedPastTheWaitIsLoggedAndTheOtherLinesAreWrit
     }
     EXPECT_EQ(estado.EstadoImportacion, 12);
     EXPECT_EQ(Vendedores(), (std::vector<std::string>{Escrita("0|0|3|5|1|1|Uno", "null"),
-                                                      "9|9|9|9|2|9|Viejo|||true|null|vieja",
-                                                      Escrita("0|0|3|5|3|3|Tres", "null")}));
-    const std::vector<std::string> log = TextosLog();
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.front(),
-              "Error:3260 --> Could not update; currently locked by another session. (Linea 2, "
-              "edicion)");
-    for (const std::string& linea : log) {
-        EXPECT_TRUE(linea.starts_with("Error:")) << linea;
-        EXPECT_TRUE(linea.ends_with(")")) << linea;
-        EXPECT_NE(linea.find("(Linea 2, "), std::string::npos) << linea;
-    }
-    EXPECT_EQ(log.back(),
-              "Error:3020 --> Update or CancelUpdate without AddNew or Edit. (Linea 2, grabacion)");
+                                                      "9|9|9|9|2|9|Viejo|||true|null|vieja"}));
+    EXPECT_EQ(ventanaImportar->Control(control::kLblProgreso).text, "Linea : 2");
+    EXPECT_EQ(TextosLog(), std::vector<std::string>{"Error:3260 --> Could not update; currently "
+                                                    "locked by another session."});
     EXPECT_EQ(Mensajes(), std::vector<std::string>{"Fallo en la lectura del archivo VENPOS.DAT"});
+    EXPECT_FALSE(ventanaImportar->Control(control::kCmdVend).enabled);
 }
 
 }  // namespace

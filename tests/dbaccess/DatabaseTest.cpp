@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "tests/dbaccess/DbFixture.h"
+#include "tests/support/NotWritable.h"
 
 namespace {
 
@@ -69,6 +70,25 @@ TEST_F(DatabaseTest, OpeningAndCreatingReportTheOriginalErrors) {
         EXPECT_EQ(ErrorOf(c.action), c.error);
     }
     EXPECT_EQ(Pragma("PRAGMA journal_mode"), "wal;");
+}
+
+// A database whose folder cannot be written cannot keep its journal files
+// beside it, and is reported as that, not as a file of unknown format.
+TEST_F(DatabaseTest, ADatabaseWhoseFolderCannotBeWrittenIsReportedAsSuch) {
+    db.Close();
+    testsupport::NotWritable folder(dir.path());
+    if (!folder.Holds()) {
+        GTEST_SKIP() << "no way to keep a folder from being written here";
+    }
+    try {
+        engine.OpenDatabase(path());
+        ADD_FAILURE() << "the database opened";
+    } catch (const dao::Error& e) {
+        EXPECT_EQ(e.number(), dao::err::CannotOpen);
+        EXPECT_EQ(e.description(), "The database engine cannot open the file '" + path() +
+                                       "': its folder cannot be written, and the database "
+                                       "keeps its journal files there.");
+    }
 }
 
 TEST_F(DatabaseTest, TableDefinitionsCreateTheDeclaredColumns) {

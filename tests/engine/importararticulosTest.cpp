@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "import_engine/importararticulos.h"
 #include "resources/Textos.h"
 #include "tests/engine/importararticulosPrueba.h"
+#include "tests/support/NotWritable.h"
 #include "ui/Dialogs.h"
 
 namespace pruebas {
@@ -345,30 +347,107 @@ TEST_F(Importacion, ResultFileThatCannotBeWrittenDoesNotReadAsDone) {
     Entrada("articulo.bal", {Linea(101, 1, 101, 100, "A"), Linea(102, 1, 102, 100, "B")});
     EXPECT_EQ(Importar("articulo.bal"), 11);
     EXPECT_NE(Log().find("Salida por ErrorResultado. articulo.log"), std::string::npos);
-    EXPECT_EQ(Filas("select * from articulo where borrado=false"), 2);
+    // The first line's result could not reach the file: the run stops there.
+    EXPECT_EQ(Filas("select * from articulo where borrado=false"), 1);
 }
 
-TEST_F(Importacion, AFailureInsideALineEndsTheRunAndKeepsWhatWasImported) {
-    Diseno("articulo.bal", Mas(DisenoBasico, {{"TEC", 39, 40}, {"JTEC", 41, 42}}));
-    std::vector<std::string> lineas;
-    for (int i = 1; i <= 5; ++i)
-        lineas.push_back(Linea(100 + i, 1, 100 + i, 100, "A") + "0101");
-    Entrada("articulo.bal", lineas);
-    // Before line 3 another program takes the key table away: the key step of
-    // that line fails after its item was stored.
-    ventana.alFijarTexto = [this](const std::string& texto) {
-        if (texto.size() < 4 || texto.compare(texto.size() - 4, 4, " : 3") != 0)
-            return;
-        sqlite3* otra = nullptr;
-        ASSERT_EQ(sqlite3_open(base.c_str(), &otra), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(otra, "drop table teclas", nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(otra);
+// A line stopped by an error of the database: nothing of the line stays, a
+// message (unless in background mode) says which line failed, with the
+// error's number and text and the database, the result file reports the line
+// with its error, the window shows that line and the process log gives the
+// error; the run ends with 18 and the lines before stay imported.
+TEST_F(Importacion, ALineStoppedByADatabaseErrorIsToldAndLeavesNothingOfItself) {
+    const std::vector<Campo> largo{
+        {"COD", 1, 6}, {"MOS", 7, 8}, {"PLU", 9, 12}, {"PRC", 13, 18}, {"TXT", 19, 118}};
+    const std::vector<Campo> conTeclas = Mas(DisenoBasico, {{"TEC", 39, 40}, {"JTEC", 41, 42}});
+    std::unique_ptr<testsupport::NotWritable> soloLectura;
+    struct Caso {
+        const char* motivo;
+        const std::vector<Campo>& diseno;
+        int mala;  // the line that fails
+        std::int16_t idioma;
+        bool fondo;
+        std::string numero;
+        std::string nombra;  // what the error's text names
+        std::string encabezado;
+        std::function<void()> preparar;
     };
-    EXPECT_EQ(Importar("articulo.bal"), 18);
-    EXPECT_EQ(Resultado("articulo.log"),
-              lineas[0] + Alta + "\r\n" + lineas[1] + Alta + "\r\n" + lineas[2] + Alta + "\r\n");
-    EXPECT_EQ(Filas("select * from articulo"), 3);
-    EXPECT_NE(Log().find("Salida por Error. Error:"), std::string::npos);
+    const std::vector<Caso> casos{
+        {"a description longer than its column", largo, 3, 0, false, "3163", "des_plu1",
+         "No se pudo importar la línea", [] {}},
+        {"the same in background mode", largo, 3, 0, true, "3163", "des_plu1", "", [] {}},
+        // Before line 3 another program takes the key table away: the key
+        // step of that line fails after its item was written.
+        {"the key table gone", conTeclas, 3, 1000, false, "3078", "teclas", "Could not import line",
+         [&] {
+             ventana.alFijarTexto = [&](const std::string& texto) {
+                 if (!texto.ends_with(" : 3"))
+                     return;
+                 sqlite3* otra = nullptr;
+                 ASSERT_EQ(sqlite3_open(base.c_str(), &otra), SQLITE_OK);
+                 EXPECT_EQ(sqlite3_exec(otra, "drop table teclas", nullptr, nullptr, nullptr),
+                           SQLITE_OK);
+                 sqlite3_close(otra);
+             };
+         }},
+        {"a read-only database", DisenoBasico, 1, 2000, false, "3027", "read-only",
+         "Não foi possível importar a linha",
+         [&] { soloLectura = std::make_unique<testsupport::NotWritable>(base); }},
+    };
+    int codigo = 100;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.motivo);
+        ui::ThreadHeadlessDialogs().Clear();
+        Estado().MuestraMensajes = true;
+        Estado().Idioma = caso.idioma;
+        Estado().ModoBackground = caso.fondo;
+        std::vector<std::string> lineas;
+        for (int i = 1; i <= 5; ++i) {
+            const bool larga = &caso.diseno == &largo && i == caso.mala;
+            lineas.push_back(
+                Linea(codigo + i, 1, codigo + i, 100, larga ? std::string(60, 'X') : "A") +
+                (&caso.diseno == &conTeclas ? "0101" : ""));
+        }
+        Diseno("articulo.bal", caso.diseno);
+        Entrada("articulo.bal", lineas);
+        caso.preparar();
+        if (soloLectura && !soloLectura->Holds())
+            GTEST_SKIP() << "no way to make a database read-only here";
+        ventana.texto.clear();
+        EXPECT_EQ(Importar("articulo.bal"), 18);
+        soloLectura.reset();
+        ventana.alFijarTexto = nullptr;
+
+        EXPECT_EQ(Filas("select * from articulo where codigo>" + std::to_string(codigo)),
+                  caso.mala - 1);
+        std::string esperado;
+        for (int i = 0; i + 1 < caso.mala; ++i)
+            esperado += lineas[i] + Alta + "\r\n";
+        esperado += lineas[caso.mala - 1] + " --> Error:" + caso.numero + " --> ";
+        const std::string resultado = Resultado("articulo.log");
+        EXPECT_EQ(resultado.substr(0, esperado.size()), esperado);
+        EXPECT_NE(resultado.find(caso.nombra), std::string::npos) << resultado;
+        EXPECT_EQ(resultado.find("\r\n", esperado.size()), resultado.size() - 2) << resultado;
+        EXPECT_NE(Log().find("Salida por Error. Error:" + caso.numero + " --> "),
+                  std::string::npos);
+
+        const auto& mensajes = ui::ThreadHeadlessDialogs().Messages();
+        if (caso.fondo) {
+            EXPECT_TRUE(mensajes.empty());
+        } else {
+            const std::string numeroLinea = std::to_string(caso.mala);
+            EXPECT_EQ(ventana.texto, resources::Texto(caso.idioma + 537) + " : " + numeroLinea);
+            ASSERT_EQ(mensajes.size(), 1U);
+            const std::string& texto = mensajes[0].text;
+            const std::string cabeza = caso.encabezado + " " + numeroLinea +
+                                       " (articulo.bal).\nError " + caso.numero + ": ";
+            EXPECT_EQ(texto.substr(0, cabeza.size()), cabeza);
+            EXPECT_NE(texto.find(caso.nombra), std::string::npos) << texto;
+            EXPECT_TRUE(texto.ends_with("\n" + base.string())) << texto;
+            EXPECT_EQ(mensajes[0].icon, ui::Icon::Critical);
+        }
+        codigo += 100;
+    }
 }
 
 TEST_F(Importacion, KolvarinMeansNoResultFile) {

@@ -110,6 +110,35 @@ TEST_F(Edicion, ABoundedWaitPassesOnALockThatOutlastsIt) {
     EXPECT_TRUE(LineasLog().empty());
 }
 
+// The bound of the lock's wait runs from the call: other errors between the
+// waits neither restart it nor stretch it (each try here meets the lock for
+// a while, then another error).
+TEST_F(Edicion, TheBoundOfTheWaitRunsFromTheCall) {
+    using std::chrono::milliseconds;
+    using Reloj = std::chrono::steady_clock;
+    constexpr milliseconds kLimite{200};
+    constexpr milliseconds kBloqueoPorIntento{120};
+    auto desde = Reloj::now();
+    int otrosErrores = 0;
+    const auto operacion = [&] {
+        if (Reloj::now() - desde < kBloqueoPorIntento) {
+            throw dao::Error(dao::err::RowLocked, "prueba");
+        }
+        desde = Reloj::now();
+        ++otrosErrores;
+        throw dao::Error(dao::err::NoCurrentRecord, "prueba");
+    };
+    const auto inicio = Reloj::now();
+    try {
+        engine::ReintentarOperacion(operacion, kLimite);
+        ADD_FAILURE() << "the lock was not passed on";
+    } catch (const dao::Error& e) {
+        EXPECT_EQ(e.number(), dao::err::RowLocked);
+    }
+    EXPECT_GE(Reloj::now() - inicio, kLimite);
+    EXPECT_LT(otrosErrores, engine::IntentosErrorCritico);
+}
+
 TEST_F(Edicion, EditsOrDeletesTheCurrentRow) {
     dao::Database db = Abrir();
     dao::Recordset rs = db.OpenRecordset("select * from articulo order by codigo");
@@ -202,8 +231,8 @@ TEST_F(Edicion, RowLockedByAnotherProcessIsWaitedOut) {
 }
 
 // A line's writes show to others only at its commit; a line left by an error
-// keeps what it wrote before the error.
-TEST_F(Edicion, ALineCommitsOnceAndKeepsItsWritesWhenLeftByAnError) {
+// leaves nothing of what it wrote before the error.
+TEST_F(Edicion, ALineCommitsOnceAndLeavesNothingWhenLeftByAnError) {
     dao::Database db = Abrir();
     dao::Database otro = Abrir();
     dao::Recordset rs = db.OpenRecordset("select * from articulo order by codigo");
@@ -229,7 +258,7 @@ TEST_F(Edicion, ALineCommitsOnceAndKeepsItsWritesWhenLeftByAnError) {
             throw std::runtime_error("fallo a media línea");
         },
         std::runtime_error);
-    EXPECT_EQ(descripciones(), (std::vector<std::string>{"1|NUEVO", "2|ANTES DEL ERROR"}));
+    EXPECT_EQ(descripciones(), (std::vector<std::string>{"1|NUEVO", "2|DOS"}));
     otro.Execute("update articulo set plu=plu");  // the write lock was let go
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace host {
 
@@ -19,9 +20,12 @@ void ImprimirAyuda(std::ostream& out) {
     out << "\nquillora-host COMMAND --help shows the arguments of a command.\n";
 }
 
-int UsoIncorrecto(const std::string& motivo, std::ostream& err) {
-    err << "quillora-host: " << motivo << "\n\n";
-    ImprimirAyuda(err);
+// A wrong command line: its one-line reason and where the help is, for the
+// program (`orden` empty) or one of its commands.
+int UsoIncorrecto(std::string_view orden, const std::string& motivo, std::ostream& err) {
+    const std::string programa =
+        orden.empty() ? "quillora-host" : "quillora-host " + std::string(orden);
+    err << programa << ": " << motivo << "\nsee " << programa << " --help\n";
     return ExitUsage;
 }
 
@@ -52,7 +56,7 @@ std::span<const Command> CommandTable() {
 
 int RunCommandLine(const Arguments& args, std::ostream& out, std::ostream& err) {
     if (args.empty())
-        return UsoIncorrecto("no command given", err);
+        return UsoIncorrecto({}, "no command given", err);
     if (PideAyuda(args[0])) {
         ImprimirAyuda(out);
         return 0;
@@ -61,7 +65,7 @@ int RunCommandLine(const Arguments& args, std::ostream& out, std::ostream& err) 
     const auto orden = std::find_if(tabla.begin(), tabla.end(),
                                     [&args](const Command& c) { return c.name == args[0]; });
     if (orden == tabla.end())
-        return UsoIncorrecto("unknown command '" + args[0] + "'", err);
+        return UsoIncorrecto({}, "unknown command '" + args[0] + "'", err);
     const Arguments resto(args.begin() + 1, args.end());
     if (std::any_of(resto.begin(), resto.end(), PideAyuda)) {
         out << orden->help;
@@ -70,8 +74,7 @@ int RunCommandLine(const Arguments& args, std::ostream& out, std::ostream& err) 
     try {
         return orden->run(resto, out, err);
     } catch (const UsageError& error) {
-        err << "quillora-host " << orden->name << ": " << error.what() << "\n\n" << orden->help;
-        return ExitUsage;
+        return UsoIncorrecto(orden->name, error.what(), err);
     }
 }
 

@@ -17,7 +17,9 @@ void ImprimirAyuda(std::ostream& out) {
     out << "usage: quillora-host COMMAND [ARGUMENTS]\n\ncommands:\n";
     for (const Command& c : CommandTable())
         out << "  " << c.name << " " << c.usage << "\n      " << c.summary << "\n";
-    out << "\nquillora-host COMMAND --help shows the arguments of a command.\n";
+    out << "\nquillora-host COMMAND --help shows the arguments of a command and its exit codes.\n"
+           "A wrong command line exits with 64; a command that needs a display and finds\n"
+           "none, with 69.\n";
 }
 
 // A wrong command line: its one-line reason and where the help is, for the

@@ -18,7 +18,9 @@ const std::string_view RegisterHelp =
     "its type library are written into the registration record with the library's\n"
     "full path. The record is $QUILLORA_REGISTRY, else\n"
     "$XDG_DATA_HOME/quillora/registry.txt (~/.local/share when XDG_DATA_HOME is not\n"
-    "set); its path is printed. Exits with 0 when registered, 1 when not.\n";
+    "set); its path is printed. The library file is checked to be a whole shared\n"
+    "object of this machine before it is loaded. Exits with 0 when registered, 1 when\n"
+    "not, 64 for a wrong command line.\n";
 
 const std::string_view UnregisterHelp =
     "usage: quillora-host unregister [--library PATH]\n"
@@ -26,7 +28,8 @@ const std::string_view UnregisterHelp =
     "DllUnregisterServer: the library's entries leave the registration record, any\n"
     "other entries stay, whichever library the record names for the class. Prints the\n"
     "library removed and the record's path, or says that the class was not registered.\n"
-    "Exits with 0 when done (nothing registered included), 1 when not.\n";
+    "Exits with 0 when done (nothing registered included), 1 when not, 64 for a wrong\n"
+    "command line.\n";
 
 namespace {
 

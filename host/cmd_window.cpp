@@ -48,8 +48,7 @@ const std::string TextoWindow =
     "status, and exits with N (0 done, 1 cancelled or closed, 2 the import window's\n"
     "Cancel, 10, 11, 12 or 18 as for quillora-host import). The control is found as\n"
     "with quillora-host control; one that cannot be created exits with 1.\n"
-    "Needs a display: without one it exits with 69, and with 64 for a wrong command\n"
-    "line.\n" +
+    "Needs a display: without one it exits with 69. A wrong command line exits with 64.\n" +
     std::string(LanguageHelp);
 
 const std::string TextoConfigure =
@@ -58,7 +57,7 @@ const std::string TextoConfigure =
     "editor, in which a person opens, edits and saves the layout files of DIR/etc.\n"
     "Returns when the editor is closed, with 0; 1 when the control cannot be created.\n"
     "The control is found as with quillora-host control. Needs a display: without one\n"
-    "it exits with 69, and with 64 for a wrong command line.\n" +
+    "it exits with 69. A wrong command line exits with 64.\n" +
     std::string(LanguageHelp);
 
 }  // namespace

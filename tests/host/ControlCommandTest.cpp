@@ -130,7 +130,9 @@ TEST_F(OrdenControl, ALibraryFileIsCheckedBeforeItIsLoaded) {
     otroAncho[4] = static_cast<char>(otroAncho[4] == 1 ? 2 : 1);  // EI_CLASS
     fs::create_directory(dir / "carpeta.so");
     const std::pair<fs::path, std::string> casos[] = {
-        {copia("cortada.so", entera.substr(0, entera.size() / 2)), "it is cut short: "},
+        // Cut inside the code, which the loader maps, and inside what it does not map.
+        {copia("cortada.so", entera.substr(0, 100000)), "it is cut short: 100000 bytes"},
+        {copia("mitad.so", entera.substr(0, entera.size() / 2)), "it is cut short: "},
         {copia("vacia.so", ""), "it is empty"},
         {copia("texto.so", "no library at all\n"), "it is no shared library (no ELF header)"},
         {copia("maquina.so", otraMaquina), "it is built for another kind of machine (ELF machine"},

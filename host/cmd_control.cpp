@@ -214,7 +214,7 @@ void Ejecutar(const Accion& accion, Control& control, Interrupcion& interrupcion
 
 int Interrumpido(const Interrupcion& interrupcion, std::ostream& err) {
     err << "quillora-host control: stopped by " << interrupcion.Senal()
-        << ": CancelarImportacion called, the actions left not run\n";
+        << ": CancelarImportacion was called and the remaining actions were not run\n";
     return 1;
 }
 

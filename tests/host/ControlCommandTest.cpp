@@ -124,9 +124,10 @@ TEST_F(OrdenControl, ALibraryFileIsCheckedBeforeItIsLoaded) {
         testsupport::writeBytes(ruta, bytes);
         return ruta;
     };
-    std::string otraMaquina = entera;
+    // Headers of another machine or word size say so before any length is looked at.
+    std::string otraMaquina = entera.substr(0, 4096);
     otraMaquina[18] = static_cast<char>(otraMaquina[18] ^ 0x7F);  // e_machine
-    std::string otroAncho = entera;
+    std::string otroAncho = entera.substr(0, 4096);
     otroAncho[4] = static_cast<char>(otroAncho[4] == 1 ? 2 : 1);  // EI_CLASS
     fs::create_directory(dir / "carpeta.so");
     const std::pair<fs::path, std::string> casos[] = {

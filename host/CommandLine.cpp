@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace host {
 
@@ -16,12 +17,17 @@ void ImprimirAyuda(std::ostream& out) {
     out << "usage: quillora-host COMMAND [ARGUMENTS]\n\ncommands:\n";
     for (const Command& c : CommandTable())
         out << "  " << c.name << " " << c.usage << "\n      " << c.summary << "\n";
-    out << "\nquillora-host COMMAND --help shows the arguments of a command.\n";
+    out << "\nquillora-host COMMAND --help shows the arguments of a command and its exit codes.\n"
+           "A wrong command line exits with 64; a command that needs a display and finds\n"
+           "none, with 69.\n";
 }
 
-int UsoIncorrecto(const std::string& motivo, std::ostream& err) {
-    err << "quillora-host: " << motivo << "\n\n";
-    ImprimirAyuda(err);
+// A wrong command line: its one-line reason and where the help is, for the
+// program (`orden` empty) or one of its commands.
+int UsoIncorrecto(std::string_view orden, const std::string& motivo, std::ostream& err) {
+    const std::string programa =
+        orden.empty() ? "quillora-host" : "quillora-host " + std::string(orden);
+    err << programa << ": " << motivo << "\nsee " << programa << " --help\n";
     return ExitUsage;
 }
 
@@ -52,7 +58,7 @@ std::span<const Command> CommandTable() {
 
 int RunCommandLine(const Arguments& args, std::ostream& out, std::ostream& err) {
     if (args.empty())
-        return UsoIncorrecto("no command given", err);
+        return UsoIncorrecto({}, "no command given", err);
     if (PideAyuda(args[0])) {
         ImprimirAyuda(out);
         return 0;
@@ -61,7 +67,7 @@ int RunCommandLine(const Arguments& args, std::ostream& out, std::ostream& err) 
     const auto orden = std::find_if(tabla.begin(), tabla.end(),
                                     [&args](const Command& c) { return c.name == args[0]; });
     if (orden == tabla.end())
-        return UsoIncorrecto("unknown command '" + args[0] + "'", err);
+        return UsoIncorrecto({}, "unknown command '" + args[0] + "'", err);
     const Arguments resto(args.begin() + 1, args.end());
     if (std::any_of(resto.begin(), resto.end(), PideAyuda)) {
         out << orden->help;
@@ -70,8 +76,7 @@ int RunCommandLine(const Arguments& args, std::ostream& out, std::ostream& err) 
     try {
         return orden->run(resto, out, err);
     } catch (const UsageError& error) {
-        err << "quillora-host " << orden->name << ": " << error.what() << "\n\n" << orden->help;
-        return ExitUsage;
+        return UsoIncorrecto(orden->name, error.what(), err);
     }
 }
 

@@ -3,8 +3,8 @@
 // Subcommands of quillora-host. Each lives in its own cmd_*.cpp and gets the
 // arguments after its name; it returns the process exit code and writes its
 // messages to the given streams. A wrong command line is thrown as a
-// UsageError naming what is wrong; the command line prints it with the
-// command's help and exits with 2.
+// UsageError naming what is wrong; the command line prints it, points to the
+// command's help and exits with ExitUsage.
 
 #include <ostream>
 #include <stdexcept>
@@ -20,8 +20,11 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Exit code of a wrong command line.
-constexpr int ExitUsage = 2;
+// Exit codes of the program's own that no import status uses (those of
+// sysexits.h): a wrong command line, and a command that needs a display and
+// has none.
+constexpr int ExitUsage = 64;
+constexpr int ExitNoDisplay = 69;
 
 // init-db PATH: creates an empty host database; 0 done, 1 failed.
 extern const std::string_view InitDbHelp;

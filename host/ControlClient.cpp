@@ -10,6 +10,8 @@
 #include <utility>
 
 #include "host/Commands.h"
+#include "host/LibraryFile.h"
+#include "host/OptionValues.h"
 #include "import_control/com/RegistrationRecord.h"
 #include "platform/Format.h"
 #include "platform/Utf16.h"
@@ -116,9 +118,7 @@ bool ControlSource::Take(const std::vector<std::string>& args, std::size_t& i) {
     const std::string& option = args[i];
     if (option != "--library" && option != "--progid" && option != "--app-dir")
         return false;
-    if (i + 1 == args.size())
-        throw UsageError(option + " needs a value");
-    const std::string& value = args[++i];
+    const std::string& value = OptionValue(args, i);
     if (option == "--library") {
         library = fs::absolute(value);
     } else if (option == "--progid") {
@@ -151,6 +151,8 @@ void ControlLibrary::Find(const char* name, F& function) {
 }
 
 ControlLibrary::ControlLibrary(const fs::path& path) : path_(path) {
+    if (const std::optional<std::string> falta = SharedObjectFault(path))
+        throw ControlError("cannot load " + path.string() + ": " + *falta);
     handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) {
         const char* why = ::dlerror();

@@ -54,6 +54,9 @@ class Control;
 // A loaded control library and its exports; unloaded when it goes.
 class ControlLibrary {
   public:
+    // Loads the file once it is known to be a whole shared object of this
+    // machine; a ControlError says what is wrong with it otherwise, or what
+    // the loader refused, or which export is missing.
     explicit ControlLibrary(const std::filesystem::path& path);
     ~ControlLibrary();
     ControlLibrary(const ControlLibrary&) = delete;

@@ -1,35 +1,59 @@
 #include "host/Interrupt.h"
 
 #include <csignal>
+#include <string_view>
 
 namespace host {
 
 namespace {
 
-// Set by the handler; a signal handler may touch nothing but a variable of
-// this kind, so this is the one piece of global state here.
-volatile std::sig_atomic_t pressed = 0;
+struct Senal {
+    int numero;
+    std::string_view nombre;
+};
 
-extern "C" void OnSigint(int /*signal*/) {
-    pressed = 1;
+constexpr std::array<Senal, 3> Senales{{
+    {SIGINT, "Ctrl-C"},
+    {SIGTERM, "SIGTERM"},
+    {SIGHUP, "SIGHUP"},
+}};
+
+// The first signal that came, set by the handler; a signal handler may touch
+// nothing but a variable of this kind, so this is the one piece of global
+// state here.
+volatile std::sig_atomic_t received = 0;
+
+extern "C" void OnStopSignal(int signal) {
+    if (received == 0)
+        received = signal;
 }
 
 }  // namespace
 
-CtrlC::CtrlC() {
-    pressed = 0;
+StopSignals::StopSignals() {
+    received = 0;
     struct sigaction action {};
-    action.sa_handler = OnSigint;
+    action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &former_);
+    for (std::size_t i = 0; i < Senales.size(); ++i)
+        sigaction(Senales[i].numero, &action, &former_[i]);
 }
 
-CtrlC::~CtrlC() {
-    sigaction(SIGINT, &former_, nullptr);
+StopSignals::~StopSignals() {
+    for (std::size_t i = 0; i < Senales.size(); ++i)
+        sigaction(Senales[i].numero, &former_[i], nullptr);
 }
 
-bool CtrlC::Pressed() const {
-    return pressed != 0;
+bool StopSignals::Received() const {
+    return received != 0;
+}
+
+std::string StopSignals::Name() const {
+    for (const Senal& senal : Senales) {
+        if (senal.numero == received)
+            return std::string(senal.nombre);
+    }
+    return {};
 }
 
 }  // namespace host

@@ -1,12 +1,14 @@
 #pragma once
 
 // How a command that runs an import ends on the terminal: a status other than
-// 0 is explained on standard error (its meaning, the process-log lines of
-// this run that tell why, and where the process log is) before estado=N goes
-// to standard output as its last line.
+// 0 is explained on standard error (its cause, with the file or field it
+// concerns, the process-log lines of this run that tell why, and where the
+// process log is); then the result file the run wrote and "estado=N", the
+// last line, go to standard output.
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -32,11 +34,62 @@ class ProcessLogMark {
     std::uintmax_t sizeAtMark_ = 0;
 };
 
+// What an import was given, as the engine takes it, so that a failure can
+// name the file it concerns.
+struct ImportPaths {
+    std::string database;               // PathBase
+    std::string layouts;                // PathJWR, with etc/ and the process log
+    std::string inputs;                 // PathFile
+    std::filesystem::path application;  // the application folder
+    std::string file;                   // the input file's name, trimmed
+};
+
+// The name of the result file of an input file: its name up to the first
+// "." and ".log".
+std::string ResultFileName(const std::string& file);
+
+// The result file as it was before the run, to tell afterwards whether the
+// run wrote it (each run creates it anew, unless no result file is written).
+class ResultFileMark {
+  public:
+    explicit ResultFileMark(std::filesystem::path file);
+    // The file, when the run created or rewrote it.
+    std::optional<std::filesystem::path> Written() const;
+
+  private:
+    std::filesystem::path file_;
+    std::optional<std::filesystem::file_time_type> before_;
+};
+
 // What an import status means, in plain words.
 std::string StatusMeaning(int status);
 
-// Writes the explanation of a status other than 0 to `err`, then "estado=N"
-// to `out`; returns the status, the process's exit code.
-int EndWithStatus(int status, const ProcessLogMark& mark, std::ostream& out, std::ostream& err);
+// The cause of a failed import in plain words, naming the file or the field
+// it concerns: read from the run's explaining log lines where they tell it
+// (the error number of a database error, the layout, input or result file
+// the run gave up on), else found by looking at the files the run was given
+// (when the process log could not be written, say), else the status's
+// meaning.
+std::string FailureCause(int status, const std::vector<std::string>& explaining,
+                         const ImportPaths& paths);
+
+// How an import ended, as the command saw it.
+struct ImportEnd {
+    int status = 0;
+    // The result file the run wrote, if it wrote one.
+    std::optional<std::filesystem::path> resultFile;
+    // The signal that stopped the run ("SIGTERM"), if one did.
+    std::string stoppedBy;
+};
+
+// Writes the explanation of a status other than 0 to `err`, then the result
+// file's path and "estado=N" to `out`; returns the status, the process's exit
+// code.
+int EndWithStatus(const ImportEnd& end, const ImportPaths& paths, const ProcessLogMark& mark,
+                  std::ostream& out, std::ostream& err);
+
+// The explaining lines of the run since `mark`, each on its own line after
+// two blanks, and the process log's path (saying when it was not written).
+void ExplainFromLog(const ProcessLogMark& mark, std::ostream& err);
 
 }  // namespace host

@@ -2,6 +2,9 @@
 // driven by the actions of the command line in order, through dispatch by
 // member name.
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,6 +13,11 @@
 #include "host/Commands.h"
 #include "host/ControlClient.h"
 #include "host/Interrupt.h"
+#include "host/OptionValues.h"
+#include "host/StatusReport.h"
+#include "platform/Paths.h"
+#include "platform/Utf8.h"
+#include "ui/qt/Application.h"
 
 namespace host {
 
@@ -23,14 +31,25 @@ const std::string_view ControlHelp =
     "  --poll-exito          reads Exito until it is not 4 and prints Exito=N\n"
     "The class is found through the registration record by its ProgID (default\n"
     "ImportadorVESK.ControlImportVesk; see quillora-host register), or the library\n"
-    "PATH is loaded. --app-dir sets the application folder (QUILLORA_APP_DIR).\n"
-    "Ctrl-C calls CancelarImportacion, inside a running import; the actions after it\n"
-    "are not run. Releasing the control at the end runs its termination.\n"
-    "Exits with 0 when every action succeeded, 1 when one failed or on Ctrl-C.\n";
+    "PATH is loaded. --app-dir sets the application folder (QUILLORA_APP_DIR), which\n"
+    "holds the result files; by default it is the library's folder.\n"
+    "Each read of Exito waits 200 ms. With a display, --poll-exito lets the control's\n"
+    "windows work between two reads, as a host's message loop does: the import window\n"
+    "of --call importar paints, and a person imports or cancels in it.\n"
+    "Importar_Background puts the control in background mode, in which Exito reads 0\n"
+    "once an import is over, whether it failed or not. When the process log (under the\n"
+    "PathJWR set) tells that the import failed, --poll-exito prints its lines on\n"
+    "standard error after Exito=N.\n"
+    "Ctrl-C, SIGTERM and SIGHUP call CancelarImportacion, inside a running import; the\n"
+    "actions after it are not run. Releasing the control at the end runs its termination.\n"
+    "Exits with 0 when every action succeeded, 1 when one failed or on a stop signal,\n"
+    "64 for a wrong command line.\n";
 
 namespace {
 
 constexpr UINT IntervaloCancelacionMs = 50;
+// How long a poll lets the windows' messages through between two reads.
+constexpr int PausaSondeoMs = 100;
 constexpr const char* EstadoEnCurso = "4";
 
 enum class Tipo { Poner, Llamar, Leer, SondearExito };
@@ -64,10 +83,9 @@ Pedido LeerArgumentos(const Arguments& args) {
         }
         if (pedido.origen.Take(args, i))
             continue;
-        if (i + 1 == args.size())
-            throw UsageError(arg.starts_with("--") ? arg + " needs a value"
-                                                   : "unknown argument " + arg);
-        const std::string& valor = args[++i];
+        if (!arg.starts_with("--"))
+            throw UsageError("unknown argument " + arg);
+        const std::string& valor = OptionValue(args, i);
         auto [nombre, argumento] = Partir(valor);
         if (arg == "--set") {
             if (!argumento)
@@ -87,9 +105,10 @@ Pedido LeerArgumentos(const Arguments& args) {
     return pedido;
 }
 
-// Ctrl-C while the actions run: the handler notes it, and the control's
-// thread calls CancelarImportacion at once, from a timer that the control's
-// wait step processes while an import runs, or between two actions.
+// Ctrl-C, SIGTERM or SIGHUP while the actions run: the handler notes it, and
+// the control's thread calls CancelarImportacion at once, from a timer that
+// the control's wait step processes while an import runs, or between two
+// actions.
 class Interrupcion {
   public:
     Interrupcion(const ControlLibrary& biblioteca, Control& control)
@@ -100,9 +119,9 @@ class Interrupcion {
     Interrupcion(const Interrupcion&) = delete;
     Interrupcion& operator=(const Interrupcion&) = delete;
 
-    // True once Ctrl-C was pressed; the cancel has then been asked for.
+    // True once a stop signal came; the cancel has then been asked for.
     bool Atender() {
-        if (ctrlC_.Pressed() && !cancelado_) {
+        if (senales_.Received() && !cancelado_) {
             cancelado_ = true;
             _ControlImportVesk* c = control_.Interface();
             c->lpVtbl->CancelarImportacion(c);
@@ -110,18 +129,61 @@ class Interrupcion {
         return cancelado_;
     }
 
+    // The signal that stopped the actions, by name.
+    std::string Senal() const { return senales_.Name(); }
+
   private:
     static void AlTemporizador(void* contexto) { static_cast<Interrupcion*>(contexto)->Atender(); }
 
     const ControlLibrary& biblioteca_;
     Control& control_;
-    CtrlC ctrlC_;
+    StopSignals senales_;
     UINT temporizador_ = 0;
     bool cancelado_ = false;
 };
 
+// Between two reads of Exito a host with windows lets their messages through,
+// as its own message loop does between two ticks of its polling timer: the
+// import window paints, and a person imports or cancels in it (an import
+// started there runs inside this loop, which ends once it is over).
+void DejarPasarMensajes() {
+    if (!ui::qt::ThreadHasApplication())
+        return;
+    QEventLoop bucle;
+    QTimer::singleShot(PausaSondeoMs, &bucle, &QEventLoop::quit);
+    bucle.exec();
+}
+
+// The process log of the PathJWR the actions set, marked when a method is
+// called, so that a poll can tell what the import wrote to it.
+class LogDeLaCorrida {
+  public:
+    void Antes(const Accion& accion) {
+        if (accion.tipo == Tipo::Poner && platform::LowerCase(accion.nombre) == "pathjwr")
+            carpeta_ = *accion.valor;
+        if (accion.tipo == Tipo::Llamar && carpeta_)
+            marca_.emplace(platform::SubPath(*carpeta_, "\\logsarnow.txt"));
+    }
+
+    // The lines of the log that tell of a failure since the last call.
+    void Informar(const std::string& exito, std::ostream& err) const {
+        if (!marca_ || marca_->ExplainingLines().empty())
+            return;
+        err << "quillora-host control: the process log tells that the import failed";
+        if (exito == "0")
+            err << " (Exito reads 0 in background mode whatever the outcome)";
+        err << ":\n";
+        ExplainFromLog(*marca_, err);
+        err.flush();
+    }
+
+  private:
+    std::optional<std::string> carpeta_;
+    std::optional<ProcessLogMark> marca_;
+};
+
 void Ejecutar(const Accion& accion, Control& control, Interrupcion& interrupcion,
-              std::ostream& out) {
+              const LogDeLaCorrida& log, std::ostream& out, std::ostream& err) {
     switch (accion.tipo) {
         case Tipo::Poner:
             control.Set(accion.nombre, *accion.valor);
@@ -135,16 +197,25 @@ void Ejecutar(const Accion& accion, Control& control, Interrupcion& interrupcion
             break;
         }
         case Tipo::SondearExito: {
-            // After a Ctrl-C one more read tells where the cancel left it.
+            // After a stop signal one more read tells where the cancel left it.
             std::string exito = control.Get(accion.nombre);
-            while (exito == EstadoEnCurso && !interrupcion.Atender())
+            while (exito == EstadoEnCurso && !interrupcion.Atender()) {
+                DejarPasarMensajes();
                 exito = control.Get(accion.nombre);
+            }
             if (exito == EstadoEnCurso)
                 exito = control.Get(accion.nombre);
             out << accion.nombre << "=" << exito << std::endl;
+            log.Informar(exito, err);
             break;
         }
     }
+}
+
+int Interrumpido(const Interrupcion& interrupcion, std::ostream& err) {
+    err << "quillora-host control: stopped by " << interrupcion.Senal()
+        << ": CancelarImportacion was called and the remaining actions were not run\n";
+    return 1;
 }
 
 }  // namespace
@@ -155,17 +226,15 @@ int RunControl(const Arguments& args, std::ostream& out, std::ostream& err) {
         const ControlLibrary biblioteca(pedido.origen.Library());
         Control control = biblioteca.Create();
         Interrupcion interrupcion(biblioteca, control);
+        LogDeLaCorrida log;
         for (const Accion& accion : pedido.acciones) {
-            if (interrupcion.Atender()) {
-                err << "quillora-host control: interrupted\n";
-                return 1;
-            }
-            Ejecutar(accion, control, interrupcion, out);
+            if (interrupcion.Atender())
+                return Interrumpido(interrupcion, err);
+            log.Antes(accion);
+            Ejecutar(accion, control, interrupcion, log, out, err);
         }
-        if (interrupcion.Atender()) {
-            err << "quillora-host control: interrupted\n";
-            return 1;
-        }
+        if (interrupcion.Atender())
+            return Interrumpido(interrupcion, err);
     } catch (const ControlError& error) {
         err << "quillora-host control: " << error.what() << "\n";
         return 1;

@@ -11,23 +11,26 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "host/Interrupt.h"
-#include "host/LanguageOption.h"
+#include "host/OptionValues.h"
 #include "host/StatusReport.h"
 #include "import_control/frmimportar.h"
 #include "import_engine/VarPublics.h"
 #include "import_engine/VentanaImportacion.h"
 #include "import_engine/fio.h"
-#include "platform/Conversion.h"
 #include "platform/Paths.h"
+#include "platform/Utf8.h"
 #include "ui/MessageLoop.h"
+#include "ui/WindowLanguage.h"
 
 namespace host {
 
@@ -40,13 +43,22 @@ const std::string TextoImport =
     "         [--activar-x7cod N] [--muestra-mensajes 0|1] [--background] FILE\n"
     "Imports FILE of the --path-file folder into the host database as the control's\n"
     "unattended import does: the import window's dispatcher hands it to the importer\n"
-    "its name selects (an item file is cut by its layout under --path-jwr).\n"
-    "--path-file \"\" is passed on empty: FICHAS.DAT is then read from the application folder.\n"
-    "The last line printed is estado=N, the import's final status; the exit code is N.\n"
-    "Ctrl-C asks the import to stop after the current line (status 1).\n"
-    "Any other status than 0 is first explained on standard error: what it means,\n"
-    "the lines of the process log (under --path-jwr) that this run wrote about it,\n"
-    "and the process log's path.\n" +
+    "its name selects (an item file is cut by its layout etc/FILE.fia under --path-jwr).\n"
+    "FILE is a file name inside --path-file, not a path. --path-file \"\" is passed on\n"
+    "empty: FICHAS.DAT is then read from the application folder.\n"
+    "The application folder holds the result file of an item file, NAME.log (FILE up\n"
+    "to its first \".\", written anew by each run), and the side files that switch rules\n"
+    "on: it is --app-dir DIR, else $QUILLORA_APP_DIR, else the folder of this program.\n"
+    "The process log logsarnow.txt is appended to in the --path-jwr folder.\n"
+    "Ctrl-C, SIGTERM and SIGHUP ask the import to stop after the current line (status 1).\n"
+    "Prints \"result file: PATH\" when the run wrote one, then estado=N last, the import's\n"
+    "final status, which is the exit code: 0 done, 1 cancelled, 10 layout missing,\n"
+    "11 input file, database or result file missing or unusable, 12 a run-time error,\n"
+    "18 bad layout or data, or a database error while a line was handled. A wrong\n"
+    "command line exits with 64 and imports nothing.\n"
+    "Any other status than 0 is first explained on standard error: its cause, with the\n"
+    "file or field it concerns, the lines of the process log that this run wrote about\n"
+    "it, and the process log's path.\n" +
     std::string(LanguageHelp);
 
 }  // namespace
@@ -59,23 +71,13 @@ constexpr int IntervaloCancelacionMs = 50;
 constexpr int IntervaloProgresoMs = 100;
 constexpr std::size_t AnchoBarra = 30;
 
-bool Sino(const std::string& valor) {
-    if (valor == "0")
-        return false;
-    if (valor == "1")
-        return true;
-    throw UsageError("--muestra-mensajes takes 0 or 1, not \"" + valor + "\"");
-}
+// An option's value on the command line, with the option it was given to.
+struct Valor {
+    std::string_view opcion;
+    const std::string& texto;
+};
 
-std::int16_t Entero(const std::string& valor) {
-    try {
-        return platform::CInt(valor);
-    } catch (const platform::ConversionError&) {
-        throw UsageError("not a 16-bit number: \"" + valor + "\"");
-    }
-}
-
-using Aplicar = void (*)(engine::VarPublics&, const std::string&);
+using Aplicar = void (*)(engine::VarPublics&, const Valor&);
 
 struct Opcion {
     std::string_view nombre;
@@ -84,31 +86,33 @@ struct Opcion {
 };
 
 // Every option but --app-dir (applied before the state is set up), with the
-// control property it stands for.
+// control property it stands for, set on the state it is given.
 const std::array<Opcion, 15> Opciones{{
-    {"--path-base", true, [](engine::VarPublics& e, const std::string& v) { e.PathBase = v; }},
-    {"--path-jwr", true, [](engine::VarPublics& e, const std::string& v) { e.PathJWR = v; }},
-    {"--path-file", true, [](engine::VarPublics& e, const std::string& v) { e.PathFile = v; }},
-    // On the thread's state, which is `e`, so that its windows follow the language.
+    {"--path-base", true, [](engine::VarPublics& e, const Valor& v) { e.PathBase = v.texto; }},
+    {"--path-jwr", true, [](engine::VarPublics& e, const Valor& v) { e.PathJWR = v.texto; }},
+    {"--path-file", true, [](engine::VarPublics& e, const Valor& v) { e.PathFile = v.texto; }},
     {"--idioma", true,
-     [](engine::VarPublics&, const std::string& v) { engine::FijarIdioma(LanguageBase(v)); }},
-    {"--euros", false, [](engine::VarPublics& e, const std::string&) { e.Euros = true; }},
+     [](engine::VarPublics& e, const Valor& v) { engine::FijarIdioma(e, LanguageBase(v.texto)); }},
+    {"--euros", false, [](engine::VarPublics& e, const Valor&) { e.Euros = true; }},
     {"--numero-decimales", true,
-     [](engine::VarPublics& e, const std::string& v) { e.NumeroDecimales = Entero(v); }},
+     [](engine::VarPublics& e, const Valor& v) {
+         e.NumeroDecimales = Number16(v.opcion, v.texto);
+     }},
     {"--rechazar-precio-cero", false,
-     [](engine::VarPublics& e, const std::string&) { e.RechazarPrecioCero = true; }},
-    {"--activar-log", false,
-     [](engine::VarPublics& e, const std::string&) { e.ActivarLog = true; }},
-    {"--no-mod-wgh", false, [](engine::VarPublics& e, const std::string&) { e.No_modWGH = true; }},
-    {"--fam-vacuno", true, [](engine::VarPublics& e, const std::string& v) { e.FamVacuno = v; }},
+     [](engine::VarPublics& e, const Valor&) { e.RechazarPrecioCero = true; }},
+    {"--activar-log", false, [](engine::VarPublics& e, const Valor&) { e.ActivarLog = true; }},
+    {"--no-mod-wgh", false, [](engine::VarPublics& e, const Valor&) { e.No_modWGH = true; }},
+    {"--fam-vacuno", true, [](engine::VarPublics& e, const Valor& v) { e.FamVacuno = v.texto; }},
     {"--etiqueta-especial", true,
-     [](engine::VarPublics& e, const std::string& v) { e.EtiquetaEspecial = v; }},
+     [](engine::VarPublics& e, const Valor& v) { e.EtiquetaEspecial = v.texto; }},
     {"--activar-x7cod", true,
-     [](engine::VarPublics& e, const std::string& v) { e.activarX7COD = Entero(v); }},
+     [](engine::VarPublics& e, const Valor& v) { e.activarX7COD = Number16(v.opcion, v.texto); }},
     {"--muestra-mensajes", true,
-     [](engine::VarPublics& e, const std::string& v) { e.MuestraMensajes = Sino(v); }},
+     [](engine::VarPublics& e, const Valor& v) {
+         e.MuestraMensajes = ZeroOrOne(v.opcion, v.texto);
+     }},
     {"--background", false,
-     [](engine::VarPublics& e, const std::string&) {
+     [](engine::VarPublics& e, const Valor&) {
          e.ModoBackground = true;
          e.MostrarFormulario = false;
      }},
@@ -129,9 +133,22 @@ struct Pedido {
     std::string fichero;
 };
 
+// The FILE missing: when the last argument went to an option as its value
+// (and is no folder, which FILE never is), that option may lack its own value
+// instead, so the message names it first.
+UsageError SinFichero(const Arguments& args, const Opcion* ultimaConValor) {
+    std::error_code error;
+    if (ultimaConValor == nullptr || std::filesystem::is_directory(args.back(), error))
+        return UsageError("no FILE given");
+    return UsageError(std::string(ultimaConValor->nombre) +
+                      " needs a value, or FILE is missing (\"" + args.back() +
+                      "\" was taken as the value of " + std::string(ultimaConValor->nombre) + ")");
+}
+
 Pedido LeerArgumentos(const Arguments& args) {
     Pedido pedido;
     std::optional<std::string> fichero;
+    const Opcion* ultimaConValor = nullptr;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
@@ -145,9 +162,8 @@ Pedido LeerArgumentos(const Arguments& args) {
             throw UsageError("unknown option " + arg);
         std::string valor;
         if (opcion->conValor) {
-            if (i + 1 == args.size())
-                throw UsageError(arg + " needs a value");
-            valor = args[++i];
+            valor = OptionValue(args, i);
+            ultimaConValor = i + 1 == args.size() ? opcion : nullptr;
         }
         if (opcion->aplicar == nullptr) {
             pedido.carpetaAplicacion = valor;
@@ -156,7 +172,7 @@ Pedido LeerArgumentos(const Arguments& args) {
         }
     }
     if (!fichero)
-        throw UsageError("no FILE given");
+        throw SinFichero(args, ultimaConValor);
     if (fichero->empty())
         throw UsageError("FILE must not be empty");
     for (std::string_view requerida : {"--path-base", "--path-jwr", "--path-file"}) {
@@ -206,13 +222,14 @@ class ProgresoTerminal {
     bool dibujado_ = false;
 };
 
-// Ctrl-C asks for a cancel, as the control's CancelarImportacion does: the
-// flag is passed to the import state at the next wait step.
+// Ctrl-C, SIGTERM or SIGHUP ask for a cancel, as the control's
+// CancelarImportacion does: the flag is passed to the import state at the
+// next wait step, and the import stops at its next line.
 class Interrupcion {
   public:
     Interrupcion() {
         temporizador_ = ui::MessageLoop::Current().StartTimer(IntervaloCancelacionMs, true, [this] {
-            if (ctrlC_.Pressed())
+            if (senales_.Received())
                 engine::Estado().CancelacionSolicitada = true;
         });
     }
@@ -220,8 +237,11 @@ class Interrupcion {
     Interrupcion(const Interrupcion&) = delete;
     Interrupcion& operator=(const Interrupcion&) = delete;
 
+    // The signal that asked for the cancel, by name; empty when none came.
+    std::string Senal() const { return senales_.Name(); }
+
   private:
-    CtrlC ctrlC_;
+    StopSignals senales_;
     int temporizador_ = 0;
 };
 
@@ -232,7 +252,9 @@ void PrepararEstado(const Pedido& pedido) {
     engine::VarPublics& estado = engine::Estado();
     engine::InicializarEstadoControl();
     for (const auto& [opcion, valor] : pedido.opciones)
-        opcion->aplicar(estado, valor);
+        opcion->aplicar(estado, {opcion->nombre, valor});
+    // The thread's windows (a message box's buttons) follow --idioma.
+    ui::SetWindowLanguage(engine::LenguaDeVentanas(estado.Idioma));
     estado.HayKolvarin =
         platform::FileExists(platform::SubPath(platform::ApplicationFolder(), "\\kolvarin.exe"));
 }
@@ -248,12 +270,21 @@ std::shared_ptr<control::frmimportar> ImportarDesatendido(const std::string& fic
     return control::frmimportar::Cargar();
 }
 
+// The files the run is given, as the engine takes them.
+ImportPaths Rutas(const engine::VarPublics& estado, const std::string& fichero) {
+    return {estado.PathBase, estado.PathJWR, estado.PathFile, platform::ApplicationFolder(),
+            platform::Trim(fichero)};
+}
+
 }  // namespace
 
 int RunImport(const Arguments& args, std::ostream& out, std::ostream& err) {
     const Pedido pedido = LeerArgumentos(args);
     PrepararEstado(pedido);
+    const ImportPaths rutas = Rutas(engine::Estado(), pedido.fichero);
     const ProcessLogMark log(engine::RutaLogProceso());
+    const ResultFileMark resultado(rutas.application / ResultFileName(rutas.file));
+    ImportEnd fin;
     std::optional<ProgresoTerminal> progreso;
     int temporizador = 0;
     if (isatty(STDERR_FILENO) != 0) {
@@ -269,8 +300,11 @@ int RunImport(const Arguments& args, std::ostream& out, std::ostream& err) {
             progreso->Terminar(*ventana);
         }
         control::frmimportar::Descargar();
+        fin.stoppedBy = interrupcion.Senal();
     }
-    return EndWithStatus(engine::Estado().EstadoImportacion, log, out, err);
+    fin.status = engine::Estado().EstadoImportacion;
+    fin.resultFile = resultado.Written();
+    return EndWithStatus(fin, rutas, log, out, err);
 }
 
 }  // namespace host

@@ -6,6 +6,7 @@
 
 #include "host/Commands.h"
 #include "host/ControlClient.h"
+#include "host/OptionValues.h"
 #include "import_control/com/RegistrationRecord.h"
 
 namespace host {
@@ -17,28 +18,48 @@ const std::string_view RegisterHelp =
     "its type library are written into the registration record with the library's\n"
     "full path. The record is $QUILLORA_REGISTRY, else\n"
     "$XDG_DATA_HOME/quillora/registry.txt (~/.local/share when XDG_DATA_HOME is not\n"
-    "set); its path is printed. Exits with 0 when registered, 1 when not.\n";
+    "set); its path is printed. The library file is checked to be a whole shared\n"
+    "object of this machine before it is loaded. Exits with 0 when registered, 1 when\n"
+    "not, 64 for a wrong command line.\n";
 
 const std::string_view UnregisterHelp =
     "usage: quillora-host unregister [--library PATH]\n"
     "Loads the control library (default: the one of this build) and calls its\n"
     "DllUnregisterServer: the library's entries leave the registration record, any\n"
-    "other entries stay. Prints the record's path. Exits with 0 when done, 1 when not.\n";
+    "other entries stay, whichever library the record names for the class. Prints the\n"
+    "library removed and the record's path, or says that the class was not registered.\n"
+    "Exits with 0 when done (nothing registered included), 1 when not, 64 for a wrong\n"
+    "command line.\n";
 
 namespace {
 
 namespace fs = std::filesystem;
 
 fs::path LeerBiblioteca(const Arguments& args) {
-    if (args.empty())
-        return DefaultLibrary();
-    if (args[0] != "--library")
-        throw UsageError("unknown argument " + args[0]);
-    if (args.size() < 2)
-        throw UsageError("--library needs a value");
-    if (args.size() > 2)
-        throw UsageError("unknown argument " + args[2]);
-    return fs::absolute(args[1]);
+    std::optional<fs::path> biblioteca;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--library")
+            throw UsageError("unknown argument " + args[i]);
+        if (biblioteca)
+            throw UsageError("--library may be given once");
+        biblioteca = fs::absolute(OptionValue(args, i));
+    }
+    return biblioteca.value_or(DefaultLibrary());
+}
+
+// The library the record names for the class; nothing when the class is not
+// registered there. A record that cannot be read counts as naming one: the
+// change then fails and says why.
+std::optional<fs::path> Registrada(const fs::path& registro) {
+    try {
+        const std::optional<quillora::Servidor> servidor =
+            quillora::BuscarProgID(quillora::LeerRegistro(registro), QUILLORA_PROGID);
+        if (!servidor)
+            return std::nullopt;
+        return servidor->biblioteca;
+    } catch (const std::exception&) {
+        return fs::path();
+    }
 }
 
 // Why the record could not be changed: a broken record names its line.
@@ -61,14 +82,22 @@ int Ejecutar(const Arguments& args, std::ostream& out, std::ostream& err, bool r
         err << "quillora-host: " << error.what() << "\n";
         return 1;
     }
+    const std::optional<fs::path> antes = Registrada(registro);
     const HRESULT hr = registrar ? cargada->RegisterServer() : cargada->UnregisterServer();
     if (FAILED(hr)) {
         err << "quillora-host: " << (registrar ? "DllRegisterServer" : "DllUnregisterServer")
             << ": " << DescribeHresult(hr) << ": " << Motivo(registro) << "\n";
         return 1;
     }
-    out << (registrar ? "registered " : "unregistered ") << biblioteca.string()
-        << (registrar ? " in " : " from ") << registro.string() << "\n";
+    if (registrar) {
+        out << "registered " << biblioteca.string() << " in " << registro.string() << "\n";
+    } else if (!antes) {
+        out << "nothing to unregister: " << QUILLORA_PROGID << " is not registered in "
+            << registro.string() << "\n";
+    } else {
+        out << "unregistered " << (antes->empty() ? biblioteca : *antes).string() << " from "
+            << registro.string() << "\n";
+    }
     return 0;
 }
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -23,7 +24,7 @@
 
 #include "host/Commands.h"
 #include "host/ControlClient.h"
-#include "host/LanguageOption.h"
+#include "host/OptionValues.h"
 #include "ui/qt/Application.h"
 
 namespace host {
@@ -42,18 +43,21 @@ const std::string TextoWindow =
     "Opens a host window holding the control's face, sets the options as the control's\n"
     "properties and calls importar: the import window, in which a person picks a\n"
     "layout button or writes a file name and presses Import. Closing the host window\n"
-    "runs the control's termination (which closes the import window), prints Exito=N,\n"
-    "the final status, and exits with N (2, the import window's Cancel, is also the\n"
-    "exit code of a wrong command line). The control is found as with quillora-host\n"
-    "control. Needs a display.\n" +
+    "runs the control's termination at once: the import window goes, and an import\n"
+    "running in it stops at its next line (status 1). Then it prints Exito=N, the final\n"
+    "status, and exits with N (0 done, 1 cancelled or closed, 2 the import window's\n"
+    "Cancel, 10, 11, 12 or 18 as for quillora-host import). The control is found as\n"
+    "with quillora-host control; one that cannot be created exits with 1.\n"
+    "Needs a display: without one it exits with 69. A wrong command line exits with 64.\n" +
     std::string(LanguageHelp);
 
 const std::string TextoConfigure =
     "usage: quillora-host configure --path-jwr DIR\n" + OpcionesComunes +
     "Sets the options as the control's properties and calls configurar: the layout\n"
     "editor, in which a person opens, edits and saves the layout files of DIR/etc.\n"
-    "Returns when the editor is closed. The control is found as with quillora-host\n"
-    "control. Needs a display.\n" +
+    "Returns when the editor is closed, with 0; 1 when the control cannot be created.\n"
+    "The control is found as with quillora-host control. Needs a display: without one\n"
+    "it exits with 69. A wrong command line exits with 64.\n" +
     std::string(LanguageHelp);
 
 }  // namespace
@@ -65,16 +69,18 @@ namespace {
 
 // The text a property is set to from an option's value; a UsageError for a
 // value the option does not take.
-using Convertir = std::string (*)(const std::string& valor);
+using Convertir = std::string (*)(std::string_view opcion, const std::string& valor);
 
-std::string Idioma(const std::string& valor) {
+std::string Idioma(std::string_view /*opcion*/, const std::string& valor) {
     return std::to_string(LanguageBase(valor));
 }
 
-std::string Sino(const std::string& valor) {
-    if (valor != "0" && valor != "1")
-        throw UsageError("--muestra-mensajes takes 0 or 1, not \"" + valor + "\"");
-    return valor == "1" ? "True" : "False";
+std::string Numero(std::string_view opcion, const std::string& valor) {
+    return std::to_string(Number16(opcion, valor));
+}
+
+std::string Sino(std::string_view opcion, const std::string& valor) {
+    return ZeroOrOne(opcion, valor) ? "True" : "False";
 }
 
 // An import option and the control property it sets, with the value as
@@ -93,13 +99,13 @@ constexpr std::array<Opcion, 13> Opciones{{
     {"--path-file", true, "PathFile"},
     {"--idioma", true, "Idioma", Idioma},
     {"--euros", false, "Euros"},
-    {"--numero-decimales", true, "NumeroDecimales"},
+    {"--numero-decimales", true, "NumeroDecimales", Numero},
     {"--rechazar-precio-cero", false, "RechazarPrecioCero"},
     {"--activar-log", false, "ActivarLog"},
     {"--no-mod-wgh", false, "No_modWGH"},
     {"--fam-vacuno", true, "FamVacuno"},
     {"--etiqueta-especial", true, "EtiquetaEspecial"},
-    {"--activar-x7cod", true, "activarX7COD"},
+    {"--activar-x7cod", true, "activarX7COD", Numero},
     {"--muestra-mensajes", true, "MuestraMensajes", Sino},
 }};
 
@@ -117,7 +123,7 @@ const Opcion* Buscar(std::string_view nombre) {
 }
 
 std::string Valor(const Opcion& opcion, const std::string& valor) {
-    return opcion.convertir != nullptr ? opcion.convertir(valor) : valor;
+    return opcion.convertir != nullptr ? opcion.convertir(opcion.nombre, valor) : valor;
 }
 
 Pedido LeerArgumentos(const Arguments& args, const std::vector<std::string_view>& requeridas) {
@@ -130,9 +136,7 @@ Pedido LeerArgumentos(const Arguments& args, const std::vector<std::string_view>
         const Opcion* opcion = Buscar(arg);
         if (opcion == nullptr)
             throw UsageError("unknown argument " + arg);
-        if (opcion->conValor && i + 1 == args.size())
-            throw UsageError(arg + " needs a value");
-        const std::string valor = opcion->conValor ? args[++i] : "True";
+        const std::string valor = opcion->conValor ? OptionValue(args, i) : "True";
         pedido.propiedades.emplace_back(opcion->propiedad, Valor(*opcion, valor));
         dadas.push_back(opcion->nombre);
     }
@@ -170,14 +174,40 @@ class VentanaAnfitrion final : public QWidget {
     QWidget* cara_ = nullptr;
 };
 
+// Why there is no display to show windows on, naming what is set (and
+// only what is set) that decided it.
+std::string SinPantalla() {
+    const auto valor = [](const char* nombre) -> std::optional<std::string> {
+        const char* texto = std::getenv(nombre);
+        if (texto == nullptr || *texto == '\0')
+            return std::nullopt;
+        return std::string(nombre) + "=" + texto;
+    };
+    if (const char* ui = std::getenv("QUILLORA_UI");
+        ui != nullptr && std::string_view(ui) == "headless")
+        return "QUILLORA_UI=headless asks for none";
+    if (const std::optional<std::string> plataforma = valor("QT_QPA_PLATFORM")) {
+        return ui::qt::DisplayWanted() ? "the display of " + *plataforma + " cannot be reached"
+                                       : *plataforma + " draws windows that no one sees";
+    }
+    std::string dadas;
+    for (const char* nombre : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (const std::optional<std::string> dada = valor(nombre))
+            dadas += (dadas.empty() ? "" : ", ") + *dada;
+    }
+    if (dadas.empty())
+        return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return "the display cannot be reached (" + dadas + ")";
+}
+
 // What both commands do: a display, the control created and its options
 // set, then `usar` with it, which gives the exit code.
 int ConControl(const Pedido& pedido, const char* orden, std::ostream& err,
                const std::function<int(const ControlLibrary&, Control&)>& usar) {
     if (!ui::qt::DisplayWanted() || ui::qt::ThreadApplication("quillora-host") == nullptr) {
-        err << "quillora-host " << orden
-            << ": no display to show windows on (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM)\n";
-        return 1;
+        err << "quillora-host " << orden << ": no display to show windows on: " << SinPantalla()
+            << "\n";
+        return ExitNoDisplay;
     }
     try {
         const ControlLibrary biblioteca(pedido.origen.Library());
@@ -208,16 +238,27 @@ int RunWindow(const Arguments& args, std::ostream& out, std::ostream& err) {
     return ConControl(pedido, "window", err,
                       [&out](const ControlLibrary& biblioteca, Control& control) {
                           QEventLoop bucle;
-                          VentanaAnfitrion ventana([&bucle] { bucle.quit(); });
+                          std::optional<ControlError> fallo;
+                          // Closing the host window runs the termination at
+                          // once, from inside a running import too, which
+                          // then stops at its next line; a run still waiting
+                          // for a person ends, so that Exito is the final status.
+                          VentanaAnfitrion ventana([&] {
+                              try {
+                                  control.Call("UserControl_Terminate");
+                              } catch (const ControlError& error) {
+                                  fallo = error;
+                              }
+                              bucle.quit();
+                          });
                           const HRESULT cara = biblioteca.EmbedFace(control, ventana.Cara());
                           if (FAILED(cara))
                               throw ControlError("QuilloraEmbedFace: " + DescribeHresult(cara));
                           ventana.show();
                           control.Call("importar");
                           bucle.exec();
-                          // The termination ends a run still waiting for a
-                          // person, so that Exito is the run's final status.
-                          control.Call("UserControl_Terminate");
+                          if (fallo)
+                              throw *fallo;
                           const std::string exito = control.Get("Exito");
                           out << "Exito=" << exito << std::endl;
                           return CodigoDeSalida(exito);

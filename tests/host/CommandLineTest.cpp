@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "host/CommandLine.h"
-#include "host/LanguageOption.h"
+#include "host/OptionValues.h"
 
 namespace {
 
@@ -44,38 +44,66 @@ TEST(CommandLine, TheHelpListsEveryCommandAndEachCommandHasItsOwn) {
     }
 }
 
-TEST(CommandLine, AWrongCommandLineExitsWith2AndNamesWhatIsWrong) {
+TEST(CommandLine, AWrongCommandLineExitsWith64WithItsReasonAndWhereTheHelpIs) {
     struct Caso {
         host::Arguments args;
         std::string motivo;
     };
+    const host::Arguments rutas{"--path-base", "b", "--path-jwr", "j", "--path-file", "f"};
+    const auto importar = [&rutas](const host::Arguments& mas) {
+        host::Arguments args{"import"};
+        args.insert(args.end(), rutas.begin(), rutas.end());
+        args.insert(args.end(), mas.begin(), mas.end());
+        return args;
+    };
     const Caso casos[] = {
-        {{}, "quillora-host: no command given\n"},
-        {{"importar"}, "quillora-host: unknown command 'importar'\n"},
-        {{"init-db"}, "quillora-host init-db: no PATH given\n"},
-        {{"init-db", "a.db", "b.db"}, "quillora-host init-db: only one PATH may be given\n"},
+        {{}, "quillora-host: no command given\nsee quillora-host --help\n"},
+        {{"importar"}, "quillora-host: unknown command 'importar'\nsee quillora-host --help\n"},
+        {{"init-db"}, "quillora-host init-db: no PATH given\nsee quillora-host init-db --help\n"},
+        {{"init-db", "a.db", "b.db"},
+         "quillora-host init-db: only one PATH may be given\nsee quillora-host init-db --help\n"},
         {{"import", "--path-jwr", "j", "--path-file", "f", "a.bal"},
-         "quillora-host import: --path-base is required\n"},
-        {{"import", "--path-base"}, "quillora-host import: --path-base needs a value\n"},
+         "quillora-host import: --path-base is required\nsee quillora-host import --help\n"},
+        {{"import", "--path-base"},
+         "quillora-host import: --path-base needs a value\nsee quillora-host import --help\n"},
+        // A value that is the next option, or the file, is a missing value.
+        {importar({"--fam-vacuno", "--euros", "a.bal"}),
+         "quillora-host import: --fam-vacuno needs a value\nsee quillora-host import --help\n"},
+        {importar({"--etiqueta-especial", "a.bal"}),
+         "quillora-host import: --etiqueta-especial needs a value, or FILE is missing (\"a.bal\" "
+         "was taken as the value of --etiqueta-especial)\nsee quillora-host import --help\n"},
+        {importar({"--numero-decimales", "x", "a.bal"}),
+         "quillora-host import: --numero-decimales: not a 16-bit number: \"x\"\n"
+         "see quillora-host import --help\n"},
+        {{"window", "--path-base", "b", "--path-jwr", "j", "--path-file", "f", "--activar-x7cod",
+          "70000"},
+         "quillora-host window: --activar-x7cod: not a 16-bit number: \"70000\"\n"
+         "see quillora-host window --help\n"},
+        {{"configure", "--path-jwr", "--idioma", "en"},
+         "quillora-host configure: --path-jwr needs a value\nsee quillora-host configure --help\n"},
+        {{"control", "--set", "--get", "version"},
+         "quillora-host control: --set needs a value\nsee quillora-host control --help\n"},
+        {{"register", "--library", "--library", "x"},
+         "quillora-host register: --library needs a value\nsee quillora-host register --help\n"},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.motivo);
         const Salida salida = Correr(caso.args);
-        EXPECT_EQ(salida.codigo, 2);
+        EXPECT_EQ(salida.codigo, 64);
         EXPECT_EQ(salida.out, "");
-        EXPECT_TRUE(salida.err.starts_with(caso.motivo)) << salida.err;
-        EXPECT_NE(salida.err.find("usage: quillora-host"), std::string::npos);
+        EXPECT_EQ(salida.err, caso.motivo);
     }
 }
 
 TEST(CommandLine, IdiomaTakesALanguageByItsBaseOrByItsName) {
     const std::pair<std::string, int> aceptados[] = {
-        {"0", 0}, {"es", 0}, {"1000", 1000}, {"en", 1000}, {"2000", 2000}, {"pt", 2000},
+        {"0", 0},     {"es", 0},    {"ES", 0},      {"1000", 1000},
+        {"en", 1000}, {"EN", 1000}, {"2000", 2000}, {"Pt", 2000},
     };
     for (const auto& [valor, base] : aceptados)
         EXPECT_EQ(host::LanguageBase(valor), base) << valor;
     // Bases that read no block of the control's texts whole, and other names.
-    for (const char* valor : {"1", "-1", "999", "2001", "3000", "00", "ES", "de", " en", ""})
+    for (const char* valor : {"1", "-1", "999", "2001", "3000", "00", "de", " en", ""})
         EXPECT_THROW(host::LanguageBase(valor), host::UsageError) << valor;
 
     const std::string motivo = "--idioma takes es, en, pt, 0, 1000 or 2000, not \"1\"\n";
@@ -88,7 +116,7 @@ TEST(CommandLine, IdiomaTakesALanguageByItsBaseOrByItsName) {
          }) {
         SCOPED_TRACE(args[0]);
         const Salida salida = Correr(args);
-        EXPECT_EQ(salida.codigo, 2);
+        EXPECT_EQ(salida.codigo, 64);
         EXPECT_TRUE(salida.err.starts_with("quillora-host " + args[0] + ": " + motivo))
             << salida.err;
         EXPECT_NE(Correr({args[0], "--help"}).out.find(std::string(host::LanguageHelp)),

@@ -87,7 +87,7 @@ TEST_F(HostSchemaTest, NewRowsGetTheHostDefaults) {
     EXPECT_TRUE(stored.Get("des_plu1").isNull());
 }
 
-TEST(HostCommand, InitDbCreatesTheDatabaseOnceAndHelpListsIt) {
+TEST(HostCommand, InitDbCreatesTheDatabaseOnceRefusesAFolderAndHelpListsIt) {
     const char* bin = std::getenv("QUILLORA_TEST_BIN");
     ASSERT_NE(bin, nullptr);
     const std::string command = std::string(bin) + "/host/quillora-host";
@@ -103,10 +103,13 @@ TEST(HostCommand, InitDbCreatesTheDatabaseOnceAndHelpListsIt) {
     EXPECT_TRUE(engine.OpenDatabase(target).TableDefs().Exists("GTVacuno"));
     EXPECT_EQ(run("init-db '" + target + "'"), 1);
     EXPECT_NE(testsupport::readBytes(out).find("3204"), std::string::npos);
+    EXPECT_EQ(run("init-db '" + dir.path().string() + "'"), 1);
+    EXPECT_EQ(testsupport::readBytes(out),
+              "quillora-host: cannot create " + dir.path().string() + ": it is a folder\n");
     EXPECT_EQ(run("--help"), 0);
     EXPECT_NE(testsupport::readBytes(out).find("init-db PATH"), std::string::npos);
-    EXPECT_EQ(run("init-db"), 2);
-    EXPECT_EQ(run("frobnicate"), 2);
+    EXPECT_EQ(run("init-db"), 64);
+    EXPECT_EQ(run("frobnicate"), 64);
 }
 
 }  // namespace

@@ -95,6 +95,14 @@ class ImportCommand : public ::testing::Test {
         return texto.substr(texto.rfind('\n') + 1);
     }
 
+    std::string Salida() const { return testsupport::readBytes(salida); }
+
+    // The first line of standard error.
+    std::string Causa() const {
+        const std::string texto = Errores();
+        return texto.substr(0, texto.find('\n'));
+    }
+
     testsupport::TempDir dir;
     fs::path app = dir / "app";
     fs::path jwr = dir / "jwr";
@@ -121,6 +129,10 @@ TEST_F(ImportCommand, LastLineIsTheStatusAndTheExitCodeFollowsIt) {
         EXPECT_EQ(UltimaLinea(), "estado=" + std::to_string(caso.estado));
         if (caso.estado == 0) {
             EXPECT_EQ(Errores(), "");
+            // Where the result file went, on the line before the status.
+            EXPECT_EQ(Salida(), "result file: " + (app / "articulo.log").string() + "\nestado=0\n");
+        } else {
+            EXPECT_EQ(Salida(), "estado=" + std::to_string(caso.estado) + "\n");
         }
     }
     EXPECT_TRUE(fs::exists(app / "articulo.log"));
@@ -214,14 +226,17 @@ TEST_F(ImportCommand, AStatusOtherThanZeroIsExplainedOnStandardError) {
         std::vector<std::string> lineas;  // beginnings, in order
     };
     const std::vector<Caso> casos{
-        {10, [&] { return Argumentos({"otro.bal"}); }, "layout missing", {"Salida por NoExiste1."}},
+        {10,
+         [&] { return Argumentos({"otro.bal"}); },
+         "the layout file is missing: " + (jwr / "etc" / "otro.bal.fia").string(),
+         {"Salida por NoExiste1."}},
         {11,
          [&] {
              std::vector<std::string> args = Argumentos({"articulo.bal"});
              args[4] = (dir / "año" / "host.mdb").string();
              return args;
          },
-         "input file or database missing or unusable",
+         "the database file is missing (error 3024): " + (dir / "año" / "host.mdb").string(),
          {"Salida por ErrorBase. Error:3024"}},
         {18,
          [&] {
@@ -264,10 +279,70 @@ TEST_F(ImportCommand, TheLogLinesAreShownInUtf8AndThePathOfALogNotWrittenIsSaid)
     EXPECT_NE(Errores().find("año"), std::string::npos) << Errores();
     args[6] = (dir / "sin-carpeta").string();
     EXPECT_EQ(Correr(args), 11);
+    EXPECT_EQ(Causa(), "quillora-host: status 11, the database file is missing: " + args[4]);
     EXPECT_NE(Errores().find("process log: " + (dir / "sin-carpeta" / "logsarnow.txt").string() +
-                             " (not written)\n"),
+                             " (not written: its folder does not exist)\n"),
               std::string::npos)
         << Errores();
+}
+
+TEST_F(ImportCommand, AFailureNamesThePathItConcerns) {
+    Entrada(2);
+    const fs::path sinApp = dir / "sin-app";
+    const fs::path sinJwr = dir / "sin-jwr";
+    for (const char* nombre : {"vacio.bal", "carpeta.bal", "falta.bal"})
+        fs::copy_file(jwr / "etc" / "articulo.bal.fia",
+                      jwr / "etc" / (std::string(nombre) + ".fia"));
+    testsupport::writeBytes(ficheros / "vacio.bal", "");
+    fs::create_directory(ficheros / "carpeta.bal");
+    const auto con = [this](std::size_t posicion, const fs::path& valor,
+                            const std::string& fichero) {
+        std::vector<std::string> args = Argumentos({fichero});
+        args[posicion] = valor.string();
+        return args;
+    };
+    struct Caso {
+        std::vector<std::string> args;
+        int estado;
+        std::string causa;
+        std::string linea;  // another line of standard error, when one is expected
+    };
+    const std::vector<Caso> casos{
+        {Argumentos({"otro.bal"}), 10,
+         "the layout file is missing: " + (jwr / "etc" / "otro.bal.fia").string(), ""},
+        {Argumentos({"falta.bal"}), 11,
+         "the input file is missing: " + (ficheros / "falta.bal").string(), ""},
+        {Argumentos({"vacio.bal"}), 11,
+         "the input file is empty: " + (ficheros / "vacio.bal").string(), ""},
+        {Argumentos({"carpeta.bal"}), 11,
+         "the input file is a folder: " + (ficheros / "carpeta.bal").string(), ""},
+        {con(2, sinApp, "articulo.bal"), 11,
+         "the result file articulo.log cannot be created in the application folder " +
+             sinApp.string() + " (which --app-dir sets): Path not found",
+         ""},
+        // No process log to read the reason from: the files tell it.
+        {con(6, sinJwr, "otro.bal"), 10,
+         "the layout file is missing: " + (sinJwr / "etc" / "otro.bal.fia").string(),
+         "  process log: " + (sinJwr / "logsarnow.txt").string() +
+             " (not written: its folder does not exist)"},
+        {con(6, sinJwr, "TARAS.DAT"), 11,
+         "the input file is missing: " + (ficheros / "TARAS.DAT").string(), ""},
+        {Argumentos({(ficheros / "articulo.bal").string()}), 10,
+         "the layout file is missing: " + (jwr / "etc").string() +
+             (ficheros / "articulo.bal.fia").string(),
+         "  FILE is a file name inside --path-file (" + ficheros.string() + "), not a path: \"" +
+             (ficheros / "articulo.bal").string() + "\""},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.causa);
+        EXPECT_EQ(Correr(caso.args), caso.estado);
+        EXPECT_EQ(UltimaLinea(), "estado=" + std::to_string(caso.estado));
+        EXPECT_EQ(Causa(),
+                  "quillora-host: status " + std::to_string(caso.estado) + ", " + caso.causa);
+        if (!caso.linea.empty()) {
+            EXPECT_NE(Errores().find("\n" + caso.linea + "\n"), std::string::npos) << Errores();
+        }
+    }
 }
 
 TEST_F(ImportCommand, WrongCommandLinesAreRefusedWithTheReason) {
@@ -278,36 +353,48 @@ TEST_F(ImportCommand, WrongCommandLinesAreRefusedWithTheReason) {
     const std::vector<Caso> casos{
         {{"import", "articulo.bal"}, "--path-base is required"},
         {Argumentos({}), "no FILE given"},
+        {Argumentos({"--fam-vacuno", "articulo.bal"}),
+         "--fam-vacuno needs a value, or FILE is missing (\"articulo.bal\" was taken as the "
+         "value of --fam-vacuno)"},
         {Argumentos({"--muestra-mensajes", "2", "articulo.bal"}),
          "--muestra-mensajes takes 0 or 1, not \"2\""},
-        {Argumentos({"--numero-decimales", "x", "articulo.bal"}), "not a 16-bit number: \"x\""},
+        {Argumentos({"--numero-decimales", "x", "articulo.bal"}),
+         "--numero-decimales: not a 16-bit number: \"x\""},
+        {Argumentos({"--path-file", "--euros", "articulo.bal"}), "--path-file needs a value"},
         {Argumentos({"--desconocida", "articulo.bal"}), "unknown option --desconocida"},
         {Argumentos({"a.bal", "b.bal"}), "only one FILE may be given"},
         {Argumentos({""}), "FILE must not be empty"},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.motivo);
-        EXPECT_EQ(Correr(caso.args), 2);
-        EXPECT_TRUE(Errores().starts_with("quillora-host import: " + caso.motivo + "\n"))
-            << Errores();
+        EXPECT_EQ(Correr(caso.args), 64);
+        EXPECT_EQ(Errores(),
+                  "quillora-host import: " + caso.motivo + "\nsee quillora-host import --help\n");
+        EXPECT_EQ(Salida(), "");
     }
 }
 
-TEST_F(ImportCommand, CtrlCStopsTheImportAfterTheCurrentLine) {
+TEST_F(ImportCommand, CtrlCSigtermAndSighupStopTheImportAfterTheCurrentLine) {
     constexpr int Lineas = 20000;
     Entrada(Lineas);
-    platform::Process proceso = Lanzar(Argumentos({"articulo.bal"}));
     const fs::path resultado = app / "articulo.log";
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while ((!fs::exists(resultado) || fs::file_size(resultado) == 0) &&
-           std::chrono::steady_clock::now() < limite) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (const auto& [senal, nombre] : {std::pair{SIGINT, "Ctrl-C"}, std::pair{SIGTERM, "SIGTERM"},
+                                        std::pair{SIGHUP, "SIGHUP"}}) {
+        SCOPED_TRACE(nombre);
+        fs::remove(resultado);
+        platform::Process proceso = Lanzar(Argumentos({"articulo.bal"}));
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while ((!fs::exists(resultado) || fs::file_size(resultado) == 0) &&
+               std::chrono::steady_clock::now() < limite) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ::kill(proceso.pid(), senal);
+        EXPECT_EQ(proceso.Wait(), 1);
+        EXPECT_EQ(UltimaLinea(), "estado=1");
+        EXPECT_EQ(Causa(), std::string("quillora-host: status 1, cancelled by ") + nombre);
+        const std::string texto = testsupport::readBytes(resultado);
+        EXPECT_LT(std::count(texto.begin(), texto.end(), '\n'), Lineas);
     }
-    ::kill(proceso.pid(), SIGINT);
-    EXPECT_EQ(proceso.Wait(), 1);
-    EXPECT_EQ(UltimaLinea(), "estado=1");
-    const std::string texto = testsupport::readBytes(resultado);
-    EXPECT_LT(std::count(texto.begin(), texto.end(), '\n'), Lineas);
 }
 
 }  // namespace

@@ -9,13 +9,24 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 
+#include "dbaccess/dao.h"
 #include "host/CommandLine.h"
+#include "host/HostSchema.h"
 #include "tests/support/TempDir.h"
 #include "ui/qt/Application.h"
 
@@ -66,8 +77,8 @@ class OrdenWindow : public ::testing::Test {
     };
 
     // Runs the command; once the host window is up, `persona` acts on the
-    // import window, then the host window is closed.
-    Salida Correr(const std::function<void()>& persona) {
+    // import window (given the host window), then the host window is closed.
+    Salida Correr(const std::function<void(QWidget& anfitrion)>& persona) {
         QTimer mirar;
         mirar.setInterval(10);
         QObject::connect(&mirar, &QTimer::timeout, [&] {
@@ -75,7 +86,7 @@ class OrdenWindow : public ::testing::Test {
             if (anfitrion == nullptr || Boton("cmdcancelar") == nullptr)
                 return;
             mirar.stop();
-            persona();
+            persona(*anfitrion);
             anfitrion->close();
         });
         mirar.start();
@@ -90,6 +101,26 @@ class OrdenWindow : public ::testing::Test {
         return {codigo, out.str()};
     }
 
+    // A host database with one section and an item file of `lineas` lines,
+    // with its layout as the first layout button.
+    void ArticulosParaImportar(int lineas) {
+        host::CreateHostDatabase((dir / "host.mdb").string());
+        dao::DBEngine motor;
+        dao::Database db = motor.OpenDatabase((dir / "host.mdb").string());
+        db.Execute("insert into seccion (codi_ident, secc_maqui, borrado) values (1, 1, 0)");
+        db.Close();
+        testsupport::writeBytes(jwr / "etc" / "articulo.bal.fia",
+                                "0\r\n\"COD\",\"c\",1,6,0\r\n\"MOS\",\"m\",7,8,0\r\n"
+                                "\"PLU\",\"p\",9,12,0\r\n\"PRC\",\"p\",13,18,0\r\n");
+        std::string bytes;
+        char linea[32];
+        for (int i = 1; i <= lineas; ++i) {
+            std::snprintf(linea, sizeof linea, "%06d01%04d001250\r\n", i, i % 10000);
+            bytes += linea;
+        }
+        testsupport::writeBytes(ficheros / "articulo.bal", bytes);
+    }
+
     testsupport::TempDir dir;
     fs::path app = dir / "app";
     fs::path jwr = dir / "jwr";
@@ -98,20 +129,82 @@ class OrdenWindow : public ::testing::Test {
 
 TEST_F(OrdenWindow, TheExitCodeIsTheFinalStatusItPrints) {
     // Closed before anything was imported: the run ends as cancelled.
-    const Salida cerrada = Correr([] {});
+    const Salida cerrada = Correr([](QWidget&) {});
     EXPECT_EQ(cerrada.out, "Exito=1\n");
     EXPECT_EQ(cerrada.codigo, 1);
 
     // A layout button whose input file is missing.
     testsupport::writeBytes(jwr / "etc" / "otro.fia", "0\r\n\"COD\",\"c\",1,6,0\r\n");
     QString cancelar;
-    const Salida importada = Correr([&cancelar] {
+    const Salida importada = Correr([&cancelar](QWidget&) {
         cancelar = Boton("cmdcancelar")->text();
         Boton("Command1_0")->click();
     });
     EXPECT_EQ(cancelar, "Cancelar");  // --idioma pt reached the control
     EXPECT_EQ(importada.out, "Exito=11\n");
     EXPECT_EQ(importada.codigo, 11);
+}
+
+TEST_F(OrdenWindow, ClosingTheHostWindowDuringAnImportRunsTheTerminationAtOnce) {
+    constexpr int Lineas = 3000;  // some seconds: one wait step of 1 ms a line at least
+    ArticulosParaImportar(Lineas);
+    bool importacionTrasCerrar = true;
+    const Salida salida = Correr([&importacionTrasCerrar](QWidget& anfitrion) {
+        QTimer::singleShot(300, &anfitrion, [&] {
+            anfitrion.close();
+            importacionTrasCerrar = Boton("cmdcancelar") != nullptr;
+        });
+        Boton("Command1_0")->click();
+    });
+    EXPECT_FALSE(importacionTrasCerrar) << "the import window is still shown";
+    EXPECT_EQ(salida.out, "Exito=1\n");
+    EXPECT_EQ(salida.codigo, 1);
+    const std::string resultado = testsupport::readBytes(app / "articulo.log");
+    EXPECT_LT(std::count(resultado.begin(), resultado.end(), '\n'), Lineas);
+}
+
+// A host that polls Exito while the import window is shown lets the window's
+// messages through between the reads: a person's click reaches the window,
+// and the poll ends with the status of the import it started.
+TEST_F(OrdenWindow, APollOfExitoLetsTheShownImportWindowWork) {
+    ArticulosParaImportar(3);
+    QTimer persona;
+    persona.setInterval(10);
+    QObject::connect(&persona, &QTimer::timeout, [&persona] {
+        if (QAbstractButton* boton = Boton("Command1_0")) {
+            persona.stop();
+            boton->click();
+        }
+    });
+    persona.start();
+    // A poll that lets nothing through never ends: Ctrl-C ends it, late.
+    std::mutex mutex;
+    std::condition_variable hecho;
+    bool terminado = false;
+    std::thread guarda([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!hecho.wait_for(lock, std::chrono::seconds(30), [&] { return terminado; }))
+            ::kill(::getpid(), SIGINT);
+    });
+    std::ostringstream out;
+    std::ostringstream err;
+    const int codigo = host::RunCommandLine(
+        {"control", "--library", QUILLORA_LIBRARY, "--set",
+         "PathBase=" + (dir / "host.mdb").string(), "--set", "PathJWR=" + jwr.string(), "--set",
+         "PathFile=" + ficheros.string(), "--set", "MuestraMensajes=False", "--call", "importar",
+         "--poll-exito"},
+        out, err);
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        terminado = true;
+    }
+    hecho.notify_one();
+    guarda.join();
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(out.str(), "Exito=0\n");
+    EXPECT_EQ(codigo, 0);
+    EXPECT_TRUE(
+        testsupport::readBytes(app / "articulo.log").starts_with("000001010001001250 --> "));
 }
 
 }  // namespace

@@ -155,7 +155,7 @@ constexpr std::array<CausaDeError, 16> CausasDeError{{
     {platform::FileError::kPermissionDenied, "a file cannot be opened: permission denied",
      Objeto::Fichero},
     {platform::FileError::kPathNotFound, "a file's folder does not exist", Objeto::Fichero},
-    {61, "the disk is full", Objeto::Fichero},
+    {platform::FileError::kDiskFull, "the disk is full", Objeto::Fichero},
 }};
 
 // The text between quotes after `antes` in `texto`: the field a database
@@ -201,6 +201,10 @@ std::optional<std::string> CausaNumerada(const ImportPaths& rutas, std::string_v
         if (conocida.numero != numero)
             continue;
         std::string causa(conocida.causa);
+        // 3051 covers a locked file and a folder that cannot be written; the
+        // engine's text tells which.
+        if (numero == 3051 && texto.find("folder cannot be written") != std::string_view::npos)
+            causa = "the database's folder cannot be written";
         causa += " (error " + std::to_string(numero) + ")";
         std::string objeto;
         switch (conocida.objeto) {

@@ -35,6 +35,11 @@ TEST(StatusReport, ADatabaseErrorIsNamedByItsCauseWithTheFileOrFieldItConcerns) 
          {"Salida por ErrorBase. Error:3051 --> The database engine cannot open the file "
           "'host.mdb'."},
          "the database file cannot be opened (error 3051): " + base},
+        {11,
+         {"Salida por ErrorBase. Error:3051 --> The database engine cannot open the file "
+          "'host.mdb': its folder cannot be written, and the database keeps its journal files "
+          "there."},
+         "the database's folder cannot be written (error 3051): " + base},
         // The first line that tells a cause gives it.
         {18,
          {"Error:3260 --> Could not update; currently locked by another session.",

@@ -9,12 +9,17 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
 
 #include <optional>
 #include <string>
 
 #include "tests/ui_qt/QtFixture.h"
 #include "ui/Dialogs.h"
+#include "ui/Form.h"
+#include "ui/qt/FormView.h"
 
 namespace uiqttest {
 namespace {
@@ -120,6 +125,103 @@ TEST_F(QtTest, InputBoxGivesWhatIsTypedAndNothingOnCancel) {
     });
     EXPECT_EQ(ui::CurrentDialogs().InputBox("Campo extra", "Diseño", "0"), "");
     EXPECT_TRUE(ui::ThreadHeadlessDialogs().Questions().empty());
+}
+
+// What a person sees of a box that a window's button opened, and of the
+// window once the box is answered.
+struct BoxOverWindow {
+    bool windowActive = false;
+    bool transientForTheWindow = false;
+    bool active = false;
+    bool focused = false;
+    bool painted = false;
+    bool windowActiveAgain = false;
+    bool focusBackWhereItWas = false;
+};
+
+enum class Box { Message, Input };
+
+// Whether `window` is soon the application's active window (activation
+// comes from the platform, a window manager on a display).
+bool BecomesActive(QWidget& window) {
+    return QTest::qWaitFor([&window] { return QApplication::activeWindow() == &window; }, 2000);
+}
+
+// A window with a text box and a button that opens a box, as the layout
+// editor's Add does, shown modally (the editor) or not (the import window).
+class BoxTest : public QtTest {
+  protected:
+    BoxOverWindow Open(Box kind, bool modal) {
+        ui::Form form("prueba_caja");
+        form.AddControl("txtinicio", ui::ControlKind::TextBox);
+        form.AddControl("cmdnuevo", ui::ControlKind::Button, "Añadir");
+        form.On(ui::UserAction::Click, "cmdnuevo", [kind] {
+            if (kind == Box::Message) {
+                ui::CurrentDialogs().MsgBox("Inicio y Fin deben ser numéricos", "", ui::Icon::None);
+            } else {
+                ui::CurrentDialogs().InputBox("¿TXT (0-40) ?", "Sarnow Basic", "");
+            }
+        });
+        BoxOverWindow seen;
+        if (modal) {
+            WhenModal([&](QWidget&) {
+                press(form, seen);
+                form.Hide();
+            });
+            form.ShowModal();
+        } else {
+            form.Show();
+            press(form, seen);
+        }
+        return seen;
+    }
+
+  private:
+    // The person's focus is in the text box when the button opens the box.
+    void press(ui::Form& form, BoxOverWindow& seen) {
+        ui::qt::FormView& view = *toolkit.View(form);
+        QWidget& window = view.Window();
+        QWidget* text = view.Widget("txtinicio");
+        window.activateWindow();
+        seen.windowActive = BecomesActive(window);
+        text->setFocus();
+        WhenModal(
+            [&](QWidget& box) {
+                seen.active = BecomesActive(box);
+                seen.transientForTheWindow =
+                    box.windowHandle() != nullptr &&
+                    box.windowHandle()->transientParent() == window.windowHandle();
+                seen.focused = QApplication::focusWidget() != nullptr &&
+                               QApplication::focusWidget()->window() == &box;
+                seen.painted = OnScreenAsItStands(box);
+                qobject_cast<QDialog*>(&box)->reject();
+            },
+            &window);
+        qobject_cast<QPushButton*>(view.Widget("cmdnuevo"))->click();
+        seen.windowActiveAgain = BecomesActive(window);
+        seen.focusBackWhereItWas = QApplication::focusWidget() == text;
+    }
+};
+
+// A box stays over the window it came from (a window manager keeps a
+// transient above its window), takes the focus, and gives it back.
+TEST_F(BoxTest, ABoxComesOverItsWindowWithTheFocusAndGivesItBack) {
+    const struct {
+        Box kind;
+        bool modal;
+    } cases[] = {{Box::Message, true}, {Box::Input, true}, {Box::Message, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.kind == Box::Message ? "message" : "input")
+                                        << (c.modal ? " over a modal window" : ""));
+        const BoxOverWindow seen = Open(c.kind, c.modal);
+        ASSERT_TRUE(seen.windowActive);
+        EXPECT_TRUE(seen.transientForTheWindow);
+        EXPECT_TRUE(seen.active);
+        EXPECT_TRUE(seen.focused);
+        EXPECT_TRUE(seen.painted);
+        EXPECT_TRUE(seen.windowActiveAgain);
+        EXPECT_TRUE(seen.focusBackWhereItWas);
+    }
 }
 
 }  // namespace

@@ -45,13 +45,14 @@ void QtTest::TearDown() {
     ui::SetCurrentDialogs(nullptr);
 }
 
-void WhenModal(std::function<void(QWidget&)> answer) {
+void WhenModal(std::function<void(QWidget&)> answer, const QWidget* over) {
     auto shared = std::make_shared<std::function<void(QWidget&)>>(std::move(answer));
-    ui::MessageLoop::Current().Post([shared] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
+    ui::MessageLoop::Current().Post([shared, over] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != nullptr && modal != over) {
             (*shared)(*modal);
         } else {
-            WhenModal(*shared);  // not on the screen yet
+            WhenModal(*shared, over);  // not on the screen yet
         }
     });
 }

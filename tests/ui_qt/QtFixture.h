@@ -25,8 +25,9 @@ class QtTest : public ::testing::Test {
 
 // Answers the next modal box or window once it is on the screen: `answer`
 // runs from the thread's message loop, which keeps running while the box
-// waits.
-void WhenModal(std::function<void(QWidget&)> answer);
+// waits. With `over`, only a modal window other than `over` is answered
+// (a box that a modal window `over` opens).
+void WhenModal(std::function<void(QWidget&)> answer, const QWidget* over = nullptr);
 
 // A person's click on `widget`: a mouse press and release queued as window
 // events, so that they are handled only when Qt's events are processed.

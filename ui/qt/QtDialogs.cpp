@@ -6,7 +6,9 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSpacerItem>
+#include <QWindow>
 
 #include <utility>
 
@@ -64,10 +66,35 @@ void WidenForTitle(QGridLayout& grid, const QString& title) {
                  0, 1, grid.columnCount());
 }
 
+// The window a box comes from: the modal window that blocks the others (the
+// layout editor), else the active one (the import window, a host's window);
+// nullptr when the program has neither on the screen.
+QWidget* Origin() {
+    QWidget* origin = QApplication::activeModalWidget();
+    if (origin == nullptr) {
+        origin = QApplication::activeWindow();
+    }
+    return origin != nullptr && origin->isVisible() ? origin->window() : nullptr;
+}
+
 // Runs a box until it is answered, with the thread's message loop running.
+// The box is transient for the window it comes from, so that a window
+// manager keeps it above that window, modal or not, and centres it there (a
+// box of no window belongs only to the program's group of windows, and
+// managers differ on how they stack that over a modal window); once the box
+// is answered, that window has the focus again, whichever window the manager
+// would have given it to.
 int Run(QDialog& box) {
+    const QPointer<QWidget> origin = Origin();
+    if (origin != nullptr) {
+        box.winId();  // the box's own window, made before it is shown
+        box.windowHandle()->setTransientParent(origin->windowHandle());
+    }
     const MessagePump pump([] { return false; }, [&box] { box.reject(); });
     const int answer = box.exec();
+    if (origin != nullptr && origin->isVisible()) {
+        origin->activateWindow();
+    }
     RethrowKeptError();
     return answer;
 }

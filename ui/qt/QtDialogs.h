@@ -2,10 +2,12 @@
 
 // Message and input boxes on Qt: QMessageBox with its OK button only (and the
 // critical-error icon where asked), QInputDialog with the prompt, the title
-// and the default text. A box is modal; the thread's posted callbacks and
-// timers keep running while it waits. The default (empty) title is the
-// program's name. On a thread where Qt does not draw, the thread's headless
-// dialogs answer instead.
+// and the default text. A box is modal, transient for the window it comes
+// from (the modal window, else the active one), which has the focus again
+// once the box is answered; the thread's posted callbacks and timers keep
+// running while it waits. The default (empty) title is the program's name.
+// On a thread where Qt does not draw, the thread's headless dialogs answer
+// instead.
 
 #include <QString>
 

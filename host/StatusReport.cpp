@@ -329,17 +329,18 @@ std::string ResultFileName(const std::string& file) {
 
 ResultFileMark::ResultFileMark(fs::path file) : file_(std::move(file)) {
     std::error_code error;
-    const fs::file_time_type hora = fs::last_write_time(file_, error);
+    const fs::file_time_type hora = fs::last_write_time(platform::ResolveNoCase(file_), error);
     if (!error)
         before_ = hora;
 }
 
 std::optional<fs::path> ResultFileMark::Written() const {
+    const fs::path fichero = platform::ResolveNoCase(file_);
     std::error_code error;
-    const fs::file_time_type hora = fs::last_write_time(file_, error);
-    if (error || !fs::is_regular_file(file_, error) || (before_ && *before_ == hora))
+    const fs::file_time_type hora = fs::last_write_time(fichero, error);
+    if (error || !fs::is_regular_file(fichero, error) || (before_ && *before_ == hora))
         return std::nullopt;
-    return fs::absolute(file_).lexically_normal();
+    return fs::absolute(fichero).lexically_normal();
 }
 
 std::string StatusMeaning(int status) {

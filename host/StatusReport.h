@@ -50,6 +50,8 @@ std::string ResultFileName(const std::string& file);
 
 // The result file as it was before the run, to tell afterwards whether the
 // run wrote it (each run creates it anew, unless no result file is written).
+// It is found letter case aside, as the engine writes it: over a file of the
+// name in other letter case.
 class ResultFileMark {
   public:
     explicit ResultFileMark(std::filesystem::path file);

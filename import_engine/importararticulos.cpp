@@ -605,7 +605,7 @@ void Importacion::TerminarPorError(const std::string& linea, const std::exceptio
 // database, the database's path.
 std::string Importacion::MensajeError(const std::exception& error) const {
     std::string texto = estado_.Idioma != 0
-                            ? resources::Texto(estado_.Idioma + IdTextoLineaNoImportada)
+                            ? resources::TextoEnIdioma(estado_.Idioma, IdTextoLineaNoImportada)
                             : std::string("No se pudo importar la línea");
     texto += " " + std::to_string(estado_.LineaActual - 1) + " (" + estado_.Fichero + ").\n";
     std::string descripcion = DescribirError(error);

@@ -376,6 +376,9 @@ TEST_F(Importacion, ALineStoppedByADatabaseErrorIsToldAndLeavesNothingOfItself) 
         {"a description longer than its column", largo, 3, 0, false, "3163", "des_plu1",
          "No se pudo importar la línea", [] {}},
         {"the same in background mode", largo, 3, 0, true, "3163", "des_plu1", "", [] {}},
+        // A language base that names no block reads the English one.
+        {"the same with another language base", largo, 2, 500, false, "3163", "des_plu1",
+         "Could not import line", [] {}},
         // Before line 3 another program takes the key table away: the key
         // step of that line fails after its item was written.
         {"the key table gone", conTeclas, 3, 1000, false, "3078", "teclas", "Could not import line",
@@ -436,7 +439,8 @@ TEST_F(Importacion, ALineStoppedByADatabaseErrorIsToldAndLeavesNothingOfItself) 
             EXPECT_TRUE(mensajes.empty());
         } else {
             const std::string numeroLinea = std::to_string(caso.mala);
-            EXPECT_EQ(ventana.texto, resources::Texto(caso.idioma + 537) + " : " + numeroLinea);
+            EXPECT_EQ(ventana.texto,
+                      resources::TextoEnIdioma(caso.idioma, 537) + " : " + numeroLinea);
             ASSERT_EQ(mensajes.size(), 1U);
             const std::string& texto = mensajes[0].text;
             const std::string cabeza = caso.encabezado + " " + numeroLinea +

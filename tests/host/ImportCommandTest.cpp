@@ -146,6 +146,15 @@ TEST_F(ImportCommand, LastLineIsTheStatusAndTheExitCodeFollowsIt) {
     EXPECT_EQ(UltimaLinea(), "estado=11");
 }
 
+// The engine writes over a result file of the name in other letter case,
+// which is then the one named.
+TEST_F(ImportCommand, TheResultFileIsNamedAsItIsOnTheDisk) {
+    Entrada(1);
+    testsupport::writeBytes(app / "ARTICULO.LOG", "de una importación anterior\r\n");
+    EXPECT_EQ(Correr(Argumentos({"articulo.bal"})), 0);
+    EXPECT_EQ(Salida(), "result file: " + (app / "ARTICULO.LOG").string() + "\nestado=0\n");
+}
+
 TEST_F(ImportCommand, SideFileNamesInAnyLetterCaseRunTheirImportersAndAnEmptyPathFilePasses) {
     testsupport::writeBytes(ficheros / "taras.dat", "051250\r\n");
     testsupport::writeBytes(ficheros / "tramos.dat", "000001  2500  1250\r\n");

@@ -7,6 +7,9 @@
 #include <fstream>
 #include <system_error>
 
+// The ELF header of the running program, which the linker defines.
+extern "C" const ElfW(Ehdr) __ehdr_start __attribute__((visibility("hidden")));
+
 namespace host {
 
 namespace {
@@ -34,10 +37,10 @@ T Como(const std::string& bytes, std::size_t en = 0) {
 }
 
 // The header of the running program: the class, byte order and machine that a
-// library must share with it.
+// library must share with it. The linker places it at the start of the
+// program's own image, so no file (such as /proc/self/exe) need be read.
 const Cabecera& Propia() {
-    static const Cabecera propia = Como<Cabecera>(Leer("/proc/self/exe", sizeof(Cabecera)));
-    return propia;
+    return __ehdr_start;
 }
 
 std::string Cortado(std::uintmax_t tamano, std::uintmax_t descrito) {

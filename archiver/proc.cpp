@@ -4,7 +4,6 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <map>
@@ -121,7 +120,8 @@ void BorrarDelHost(dao::Database& host, const std::string& tabla,
     }
 }
 
-// The month groups of rows met in order.
+// The month groups of rows met in order. A row whose date cannot be read
+// belongs to no group and ends the one before it.
 struct Agrupacion {
     std::vector<GrupoDeMes> grupos;
     std::int32_t filas = 0;       // rows met so far
@@ -341,59 +341,39 @@ void PasoEnCurso::RegistrarFallo(ErrorDescrito fallo) {
     }
 }
 
+// The month groups come with the step's result set: its dates are read in
+// the very reading that fixes its rows, with no pass of their own.
 void PasoEnCurso::Copiar() {
-    dao::Recordset rs = host_.OpenRecordset(consulta_);
+    Agrupacion agrupacion;
+    dao::Recordset rs = EsClientes() ? host_.OpenRecordset(consulta_)
+                                     : host_.OpenRecordset(consulta_, {}, paso_.columnaFecha,
+                                                           [&agrupacion](const dao::Value& fecha) {
+                                                               agrupacion.Fila(fecha);
+                                                           });
     rs.SetCacheSize(kFilasPorLectura);
     if (!rs.IsEOF()) {
         if (EsClientes()) {
             CopiarClientes(rs);
         } else {
-            const std::vector<GrupoDeMes> grupos = FormarGrupos(rs);
-            copiados_.reserve(static_cast<std::size_t>(rs.RecordCount()));
-            for (const GrupoDeMes& grupo : grupos) {
-                Anotador anotador(*this, rs, grupo);
-                CopiarRegistros(grupo.archivo, std::string(paso_.tabla), rs, grupo.primero,
-                                grupo.ultimo, &anotador);
-                anotador.Terminar();
-            }
-            if (!grupos.empty()) {
-                corrida_.ultimoGrupo = grupos.back().archivo;
-            }
+            ilegibles_ = agrupacion.ilegibles;
+            CopiarGrupos(rs, agrupacion.grupos);
         }
     }
     rs.Close();
 }
 
-// Runs of consecutive rows of one year and month. A row whose date cannot be
-// read belongs to no group and ends the one before it. The dates come from
-// one forward pass over the date column alone when it gives the very rows of
-// the step's result set (the usual case, and much less to read), else from
-// the step's result set itself.
-std::vector<GrupoDeMes> PasoEnCurso::FormarGrupos(dao::Recordset& rs) {
-    const std::string columna(paso_.columnaFecha);
-    Agrupacion porFechas;
-    dao::ForwardOnlyRecordset fechas =
-        host_.OpenForwardOnly("SELECT " + columna + consulta_.substr(std::strlen("SELECT *")));
-    bool mismas = true;
-    for (rs.MoveFirst(); !rs.IsEOF() && mismas; rs.MoveNext()) {
-        mismas = !fechas.IsEOF() && fechas.RowKey() == rs.RowKey();
-        if (mismas) {
-            porFechas.Fila(fechas.Get(0));
-            fechas.MoveNext();
-        }
+// Each month group into its archive.
+void PasoEnCurso::CopiarGrupos(dao::Recordset& rs, const std::vector<GrupoDeMes>& grupos) {
+    copiados_.reserve(static_cast<std::size_t>(rs.RecordCount()));
+    for (const GrupoDeMes& grupo : grupos) {
+        Anotador anotador(*this, rs, grupo);
+        CopiarRegistros(grupo.archivo, std::string(paso_.tabla), rs, grupo.primero, grupo.ultimo,
+                        &anotador);
+        anotador.Terminar();
     }
-    mismas = mismas && fechas.IsEOF();
-    fechas.Close();
-    Agrupacion agrupacion;
-    if (mismas) {
-        agrupacion = std::move(porFechas);
-    } else {
-        for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
-            agrupacion.Fila(rs.Get(columna));
-        }
+    if (!grupos.empty()) {
+        corrida_.ultimoGrupo = grupos.back().archivo;
     }
-    ilegibles_ = agrupacion.ilegibles;
-    return std::move(agrupacion.grupos);
 }
 
 // The whole customer table goes into the archive of the latest month group

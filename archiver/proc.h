@@ -73,7 +73,7 @@ class PasoEnCurso {
     class Anotador;
 
     bool EsClientes() const { return paso_.columnaFecha.empty(); }
-    std::vector<GrupoDeMes> FormarGrupos(dao::Recordset& rs);
+    void CopiarGrupos(dao::Recordset& rs, const std::vector<GrupoDeMes>& grupos);
     void CopiarClientes(dao::Recordset& rs);
     std::int32_t ContarSeleccionadas();
     std::int32_t ContarSinFechaFuera();

@@ -35,6 +35,7 @@
 // second Edit works). Readers never wait for the writer.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -392,6 +393,13 @@ class Database {
     // A select in the Jet dialect. Parameters, written "?" in the text, are
     // bound in order: text from outside the program never goes into SQL.
     Recordset OpenRecordset(std::string_view sql, const std::vector<Value>& params = {});
+    // The same for a select over one table (a dynaset), handing `each` the
+    // value of the table's `column` for every row, in the recordset's order,
+    // from the reading that fixes its keys: the values of its very rows, read
+    // with no pass of their own. An exception of `each` ends the open. 3265
+    // for a column the table lacks, 3251 for a select that is no dynaset.
+    Recordset OpenRecordset(std::string_view sql, const std::vector<Value>& params,
+                            std::string_view column, const std::function<void(const Value&)>& each);
     void Execute(std::string_view sql, const std::vector<Value>& params = {});
     ForwardOnlyRecordset OpenForwardOnly(std::string_view sql,
                                          const std::vector<Value>& params = {});

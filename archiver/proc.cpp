@@ -366,6 +366,7 @@ void PasoEnCurso::Copiar() {
 void PasoEnCurso::CopiarGrupos(dao::Recordset& rs, const std::vector<GrupoDeMes>& grupos) {
     copiados_.reserve(static_cast<std::size_t>(rs.RecordCount()));
     for (const GrupoDeMes& grupo : grupos) {
+        Variables().Progreso.Atender();
         Anotador anotador(*this, rs, grupo);
         CopiarRegistros(grupo.archivo, std::string(paso_.tabla), rs, grupo.primero, grupo.ultimo,
                         &anotador);
@@ -535,6 +536,22 @@ void CompletarTraspaso(dao::Database& host) {
     traspaso.Terminar();
 }
 
+namespace {
+
+// For as long as it lives, the engine's long statements keep the progress
+// window painted.
+class VentanaAtendida {
+  public:
+    explicit VentanaAtendida(frmProc& ventana) {
+        Motor().WhileWorking([&ventana] { ventana.Atender(); });
+    }
+    ~VentanaAtendida() { Motor().WhileWorking(nullptr); }
+    VentanaAtendida(const VentanaAtendida&) = delete;
+    VentanaAtendida& operator=(const VentanaAtendida&) = delete;
+};
+
+}  // namespace
+
 std::int16_t ProcesarHistorico(bool hoy) {
     Var& v = Variables();
     const platform::DateTime corte = FechaCorte(hoy, Reloj().now(), v.DiasHistorico);
@@ -544,6 +561,7 @@ std::int16_t ProcesarHistorico(bool hoy) {
     ventana.procbar.Max = ultimoPaso;
     ventana.procbar.Value = 0;
     ventana.Show();
+    const VentanaAtendida atendida(ventana);
 
     dao::Database host;
     try {
@@ -562,6 +580,7 @@ std::int16_t ProcesarHistorico(bool hoy) {
             }
             PasoEnCurso enCurso(host, paso, corte, corrida);
             enCurso.Copiar();
+            ventana.Atender();
             enCurso.RegistrarYBorrar();
             Repintar(paso.numero);
         }

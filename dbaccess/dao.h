@@ -484,9 +484,19 @@ class DBEngine {
                             Journal journal = Journal::WriteAhead);
     Workspace& Workspaces(int index);
 
+    // Calls `each` now and then while a statement of a database of this
+    // engine runs (open ones and those opened later): about every `steps`
+    // steps of the engine, so that a program can keep its window painted
+    // through a long statement. `each` must not use the databases; an
+    // exception of it is dropped. An empty `each` ends the calls.
+    void WhileWorking(std::function<void()> each, int steps = kWhileWorkingSteps);
+    static constexpr int kWhileWorkingSteps = 10000;
+
   private:
     Database Register(std::shared_ptr<Database::Impl> impl);
     std::unique_ptr<Workspace> workspace_;
+    std::shared_ptr<const std::function<void()>> whileWorking_;
+    int whileWorkingSteps_ = kWhileWorkingSteps;
 };
 
 }  // namespace dao

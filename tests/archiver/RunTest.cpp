@@ -14,6 +14,8 @@
 #include "archiver/proc.h"
 #include "archiver/var.h"
 #include "tests/archiver/ArchiverFixture.h"
+#include "ui/Form.h"
+#include "ui/Toolkit.h"
 
 namespace archivertest {
 namespace {
@@ -452,6 +454,34 @@ TEST_F(RunTest, DeletionThatGivesUpOnTheLockIsFinishedByTheNextRun) {
     EXPECT_EQ(Column(Archive("202305"), "tickets", "NUME"), Names{"L1"});
     EXPECT_FALSE(std::filesystem::exists(hostDir / "S" / "traspaso.txt"));
     EXPECT_EQ(RunLog().front().rfind("SELECT * FROM cabecera", 0), 0u);
+}
+
+// A toolkit that counts the repaints of the windows it is asked for.
+class CountedRepaints : public ui::HeadlessToolkit {
+  public:
+    void Repaint(ui::Form&) override { ++repaints; }
+    int repaints = 0;
+};
+
+// Inside a long step the window is painted again at its pace, inside the
+// engine's statements too (here one month of rows, copied by one statement),
+// while the views are drawn at the bar's steps only.
+TEST_F(RunTest, TheWindowIsPaintedAtItsPaceInsideALongStep) {
+    std::vector<Row> rows;
+    for (int i = 0; i < 2000; ++i) {
+        rows.push_back({{"NUME", "L" + std::to_string(i)}, {"D_FECHA", Date(2023, 4, 1 + i % 28)}});
+    }
+    InsertAll(hostPath, "tickets", rows);
+    CountedRepaints toolkit;
+    ui::SetCurrentToolkit(&toolkit);
+    archiver::Variables().Progreso.SetRitmo(std::chrono::milliseconds(0));
+    EXPECT_EQ(Run(), archiver::kSalidaCompleta);
+    archiver::Variables().Progreso.SetRitmo(archiver::frmProc::kRitmo);
+    ui::SetCurrentToolkit(nullptr);
+    EXPECT_TRUE(HostColumn("tickets", "NUME").empty());
+    EXPECT_EQ(shown, (std::vector<int>{0, 0, 3, 4, 5, 6, 7, 8, 10, 10}));
+    // Each step's repaint draws the views too; the others are the pace's.
+    EXPECT_GT(toolkit.repaints, static_cast<int>(shown.size()) + 20);
 }
 
 TEST(ArchiveSteps, ProgressLine) {

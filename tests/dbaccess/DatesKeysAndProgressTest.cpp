@@ -1,9 +1,11 @@
 // The stored date form told from other text, a dynaset that hands a column's
-// values from the reading of its keys, and deletion by keys in any order.
+// values from the reading of its keys, deletion by keys in any order, and the
+// engine's calls while a long statement runs.
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,32 @@ TEST_F(ValuesWithTheKeys, DeletionByKeysSpreadWideOrNamingEveryRow) {
     EXPECT_EQ(db.OpenRecordset("SELECT * FROM t").Get("name").asText(), "b");
     EXPECT_EQ(db.DeleteKeys("t", {keys[1] + 1, keys[1], keys[1] - 1}), 1);
     EXPECT_EQ(db.OpenRecordset("SELECT count(*) FROM t").Get(0).asInt32(), 0);
+}
+
+// The calls come while a statement runs, for databases open and opened
+// later; one that throws leaves the statement to go on; none once ended.
+TEST_F(ValuesWithTheKeys, TheEngineCallsWhileAStatementRuns) {
+    const std::string count =
+        "SELECT count(*) FROM t AS a, t AS b, t AS c, t AS d, t AS e, t AS f, t AS g, t AS h";
+    int calls = 0;
+    engine.WhileWorking(
+        [&calls] {
+            if (++calls % 2 == 0) {
+                throw std::runtime_error("dropped");
+            }
+        },
+        100);
+    EXPECT_EQ(db.OpenRecordset(count).Get(0).asInt32(), 6561);
+    EXPECT_GT(calls, 10);
+    dao::Database other = engine.OpenDatabase(path());
+    const int before = calls;
+    other.OpenRecordset(count);
+    EXPECT_GT(calls, before + 10);
+    engine.WhileWorking(nullptr);
+    const int ended = calls;
+    other.OpenRecordset(count);
+    db.OpenRecordset(count);
+    EXPECT_EQ(calls, ended);
 }
 
 }  // namespace

@@ -462,10 +462,10 @@ std::int32_t PasoEnCurso::ContarSinFechaFuera() {
 // With `porAnos`, a value of a year (a date, or a text that begins with a
 // year and "-") ends the walk, which starts again past that year: the first
 // text after every text of the year 2025 is "2025." (the character after
-// "-"), and as a parameter compared with a date column that text would be
-// taken for the number 2025, so the bound is "2025." followed by the lowest
-// character there is, which no text of the column falls short of but "2025."
-// itself, a number there.
+// "-"), but as a parameter compared with a date column that text would be
+// taken for the number 2025; the bound is "2025." followed by the character
+// of code 1, and no text lies between the two but "2025." itself, which a
+// date column stores as a number.
 std::int32_t PasoEnCurso::ContarSinFechaEn(const std::string& operador, dao::Value limite,
                                            bool porAnos) {
     const std::string columna(paso_.columnaFecha);

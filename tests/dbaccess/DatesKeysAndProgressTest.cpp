@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -46,26 +47,28 @@ class ValuesWithTheKeys : public dbtest::DbTest {
     void SetUp() override {
         DbTest::SetUp();
         CreateTable("t", {{"name", dao::FieldType::Text, 10}, {"d", dao::FieldType::Date}});
-        for (const auto& [name, date] : std::vector<std::pair<const char*, dao::Value>>{
-                 {"b", platform::DateTime{2024, 1, 2, 0, 0, 0}},
-                 {"a", platform::DateTime{2024, 1, 1, 0, 0, 0}},
-                 {"c", dao::Value{}}}) {
-            dao::Recordset add = db.OpenRecordset("SELECT * FROM t");
-            add.AddNew();
-            add.Fields("name") = name;
-            add.Fields("d") = date;
-            add.Update();
+        Add("b", platform::DateTime{2024, 1, 2, 0, 0, 0});
+        Add("a", platform::DateTime{2024, 1, 1, 0, 0, 0});
+        Add("c", std::nullopt);
+    }
+
+    void Add(const char* name, std::optional<platform::DateTime> date) {
+        dao::Recordset add = db.OpenRecordset("SELECT * FROM t");
+        add.AddNew();
+        add.Fields("name") = name;
+        if (date) {
+            add.Fields("d") = *date;
         }
+        add.Update();
     }
 };
 
 TEST_F(ValuesWithTheKeys, EachRowsValueInTheRecordsetsOrder) {
-    std::vector<dao::Value> dates;
-    dao::Recordset rs = db.OpenRecordset("SELECT * FROM t WHERE name <> 'x' ORDER BY name", {}, "D",
-                                         [&](const dao::Value& v) { dates.push_back(v); });
-    EXPECT_EQ(dates,
-              (std::vector<dao::Value>{platform::DateTime{2024, 1, 1, 0, 0, 0},
-                                       platform::DateTime{2024, 1, 2, 0, 0, 0}, dao::Value{}}));
+    std::vector<std::string> dates;
+    dao::Recordset rs = db.OpenRecordset(
+        "SELECT * FROM t WHERE name <> 'x' ORDER BY name", {}, "D",
+        [&](const dao::Value& v) { dates.push_back(v.isNull() ? "Null" : v.asText()); });
+    EXPECT_EQ(dates, (std::vector<std::string>{"01/01/2024", "02/01/2024", "Null"}));
     EXPECT_EQ(rs.RecordCount(), 3);
     EXPECT_EQ(rs.Get("name").asText(), "a");
     const auto each = [](const dao::Value&) {};

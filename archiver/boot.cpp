@@ -1,12 +1,15 @@
 #include "archiver/boot.h"
 
 #include <array>
+#include <exception>
 #include <filesystem>
-#include <optional>
+#include <ostream>
 
 #include "archiver/proc.h"
+#include "archiver/registro.h"
 #include "archiver/tools.h"
 #include "archiver/var.h"
+#include "platform/FileError.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "platform/Utf8.h"
@@ -18,21 +21,75 @@ constexpr std::size_t kLineasFifo = 7;
 
 using LineasFifo = std::array<std::string, kLineasFifo>;
 
+constexpr std::string_view kAyuda = R"(Usage: trezzovesk [--help]
+
+TrezzoVesk moves the host's ticket headers, ticket lines and sales totals
+dated from 1 January 2000 up to a cut-off date into one archive database per
+month, copies the customer table along, and deletes the archived rows from
+the host database. The host writes the hand-off file and starts the program
+without arguments.
+
+It reads:
+  TREZZOVESK_DIR   the program folder (default: the folder of the program)
+  fifo             the hand-off file in the program folder, seven lines:
+                   1 the host database (a path with its folder)
+                   2 the host configuration file
+                   3 the run mode: procsiosi (archives up to today) or
+                     proctotalhistorico (up to today minus the days of
+                     entry 76), letter case aside
+                   4 reserved; 5 "Y" when lines 6 and 7 name a user;
+                   6 the user's name; 7 the user's level (read, not used)
+  the host configuration, pairs of comma-separated fields; the first field
+  of pair n (counting from 0) is entry n, 151 entries at most:
+                   entry 5: archive the beef totals (True, False or a number)
+                   entry 76: days proctotalhistorico keeps (empty for 0, or a
+                   whole number from -32768 to 32767)
+
+It writes:
+  registro.txt     the run log in the program folder, made afresh at every
+                   start: each step's query and count, rows left in the host
+                   and why, and the error that ended a run or a start
+  S/yyyymm.mdb     the archives, in the folder S beside the host database
+                   (created when missing; its parent must exist)
+  S/traspaso.txt   while a move is under way: what the next run finishes
+                   when this one is stopped
+
+Exit codes:
+  0  the run completed
+  1  the run ended on an error (the run log's last line: Error:N --> text)
+  2  a wrong command line; nothing was done
+  3  the start failed; nothing was archived (the run log names the cause)
+)";
+
 void BorrarRegistroAnterior() {
     if (const auto registro = platform::FindNoCase(RutaRegistro())) {
         platform::DeleteFile(*registro);
     }
 }
 
+std::string EnFifo(std::size_t linea, const std::filesystem::path& fifo) {
+    return "line " + std::to_string(linea) + " of the hand-off file '" + fifo.string() + "'";
+}
+
 // The seven lines of the hand-off file; fewer is an error, more are ignored.
+// A line holding a NUL character is no text: the file is not a hand-off file.
 LineasFifo LeerFifo(const std::filesystem::path& fifo) {
-    platform::TextFileReader lector(fifo);
     LineasFifo lineas;
-    for (std::string& linea : lineas) {
-        if (!lector.ReadLine(linea)) {
-            throw ErrorArchivador(kErrorFinDeFichero,
-                                  "the hand-off file holds fewer than seven lines");
+    try {
+        platform::TextFileReader lector(fifo);
+        for (std::size_t i = 0; i < kLineasFifo; ++i) {
+            if (!lector.ReadLine(lineas[i])) {
+                throw Fallo(platform::FileError::kInputPastEnd,
+                            "the hand-off file '" + fifo.string() + "' holds " + std::to_string(i) +
+                                " of its seven lines");
+            }
+            if (lineas[i].find('\0') != std::string::npos) {
+                throw Fallo(platform::FileError::kPathFileAccessError,
+                            EnFifo(i + 1, fifo) + " holds a NUL character: it is no text file");
+            }
         }
+    } catch (const platform::FileError& error) {
+        throw Fallo(error.number(), "the hand-off file '" + fifo.string() + "' cannot be read");
     }
     return lineas;
 }
@@ -41,31 +98,42 @@ LineasFifo LeerFifo(const std::filesystem::path& fifo) {
 // parent must exist.
 void CrearCarpetaArchivo(const std::string& dirBD) {
     const std::filesystem::path carpeta = platform::SubPath(dirBD, "\\S");
-    if (!platform::FolderExists(carpeta)) {
+    if (platform::FolderExists(carpeta)) {
+        return;
+    }
+    try {
         std::filesystem::create_directory(platform::ResolveNoCase(carpeta));
+    } catch (const std::filesystem::filesystem_error& error) {
+        const int numero = platform::FolderExists(std::filesystem::path(dirBD))
+                               ? platform::FileError::kPathFileAccessError
+                               : platform::FileError::kPathNotFound;
+        throw Fallo(numero, "the archive folder '" + carpeta.string() +
+                                "' cannot be created: " + error.code().message());
     }
 }
 
 // Runs the archive in the mode the hand-off file names.
-void Archivar(const std::string& modo) {
+int Archivar(const std::string& modo, const std::filesystem::path& fifo) {
     const std::string palabra = platform::LowerCase(modo);
-    if (palabra == "proctotalhistorico") {
-        ProcesarHistorico(false);
-    } else if (palabra == "procsiosi") {
-        ProcesarHistorico(true);
-    } else {
-        throw ErrorArchivador(kErrorModoDesconocido, "unknown run mode");
+    if (palabra != "proctotalhistorico" && palabra != "procsiosi") {
+        throw ErrorArchivador(kErrorModoDesconocido,
+                              TextoDeError(kErrorModoDesconocido) + " '" + modo + "' on " +
+                                  EnFifo(3, fifo) + ": procsiosi or proctotalhistorico expected");
     }
+    return ProcesarHistorico(palabra == "procsiosi") == 0 ? kSalidaCompleta : kSalidaError;
 }
 
-void Arrancar() {
+int Arrancar() {
     Var& v = Variables();
     v.CarpetaPrograma = platform::ProgramFolder();
     BorrarRegistroAnterior();
     const auto fifo = platform::FindNoCase(v.CarpetaPrograma / "fifo");
     if (!fifo) {
-        MensajeCritico("This program must be executed by Sarnow+");
-        throw FinDelPrograma{};
+        throw ErrorConMensaje(platform::FileError::kFileNotFound,
+                              TextoDeError(platform::FileError::kFileNotFound) +
+                                  ": the hand-off file '" + (v.CarpetaPrograma / "fifo").string() +
+                                  "'",
+                              "This program must be executed by Sarnow+", ui::Language::English);
     }
     const LineasFifo lineas = LeerFifo(*fifo);
     v.RutaBD = lineas[0];
@@ -73,33 +141,57 @@ void Arrancar() {
     v.DirBD = CarpetaDe(v.RutaBD);
     CrearCarpetaArchivo(v.DirBD);
     LeerConfiguracion();
-    Archivar(lineas[2]);
+    return Archivar(lineas[2], *fifo);
+}
+
+// The box of a start that failed; nothing more can be told when it fails.
+void MostrarFallo(const std::string& texto, ui::Language idioma) {
+    try {
+        MensajeCritico(texto, idioma);
+    } catch (...) {
+        // Nothing more can be told to anyone.
+    }
 }
 
 }  // namespace
 
+std::optional<int> LineaDeOrdenes(std::span<const std::string_view> palabras, std::ostream& salida,
+                                  std::ostream& errores) {
+    if (palabras.empty()) {
+        return std::nullopt;
+    }
+    if (palabras.size() == 1 && palabras[0] == "--help") {
+        salida << kAyuda;
+        return kSalidaCompleta;
+    }
+    errores << "trezzovesk: unknown argument '" << palabras[0]
+            << "'; the program takes none (trezzovesk --help tells what it reads and writes)\n";
+    return kSalidaUso;
+}
+
 std::string CarpetaDe(std::string_view rutaBD) {
     const auto separador = rutaBD.find_last_of("\\/");
     if (separador == std::string_view::npos) {
-        throw ErrorArchivador(kErrorNombreFichero, "the database path names no folder");
+        throw Fallo(kErrorNombreFichero, "the database path '" + std::string(rutaBD) +
+                                             "' (line 1 of the hand-off file) names no folder");
     }
     return std::string(rutaBD.substr(0, separador));
 }
 
-void Main() {
+int Main() {
     ReiniciarVariables();
+    int salida = kSalidaArranque;
     try {
-        Arrancar();
-    } catch (const FinDelPrograma&) {
-        // Already reported.
+        salida = Arrancar();
+    } catch (const ErrorConMensaje& error) {
+        RegistrarError(std::current_exception());
+        MostrarFallo(error.mensaje(), error.idioma());
     } catch (...) {
-        try {
-            MensajeCritico("Este programa sólo puede ser ejecutado desde Sarnow+");
-        } catch (...) {
-            // Nothing more can be told to anyone.
-        }
+        RegistrarError(std::current_exception());
+        MostrarFallo("Este programa sólo puede ser ejecutado desde Sarnow+", ui::Language::Spanish);
     }
     Variables().Progreso.Unload();
+    return salida;
 }
 
 }  // namespace archiver

@@ -70,9 +70,22 @@ void frmProc::Refresh() {
     }
     volcarBarra();
     ventana_.Refresh();
+    pintada_ = std::chrono::steady_clock::now();
     if (vista_) {
         vista_->Dibujar(*this);
     }
+}
+
+void frmProc::Atender() {
+    if (!Visible()) {
+        return;
+    }
+    const auto ahora = std::chrono::steady_clock::now();
+    if (ahora - pintada_ < ritmo_) {
+        return;
+    }
+    pintada_ = ahora;
+    ventana_.Refresh();
 }
 
 void frmProc::Unload() {

@@ -7,6 +7,7 @@
 // window toolkit draws it on a display. A VistaProgreso draws it besides (the
 // terminal line of runs without a display, tests).
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,15 @@ class frmProc {
     bool Visible() const { return ventana_.Visible(); }
     // Repaints the bar at once.
     void Refresh();
+    // Called now and then inside a long step: at most once per `Ritmo` the
+    // window is painted again, so that what another window uncovered is
+    // drawn without waiting for the bar's next step. Only the toolkit's
+    // window: it handles paint requests, never a person's input; the views
+    // (the terminal line) are drawn at the bar's steps only.
+    void Atender();
+    // The pace of Atender (kRitmo unless told otherwise).
+    void SetRitmo(std::chrono::milliseconds ritmo) { ritmo_ = ritmo; }
+    static constexpr std::chrono::milliseconds kRitmo{100};
     // Closes the window; a later Show opens it again.
     void Unload();
     // Back to a closed window with a fresh bar; the view stays.
@@ -60,6 +70,8 @@ class frmProc {
 
     ui::Form ventana_;
     std::unique_ptr<VistaProgreso> vista_;
+    std::chrono::milliseconds ritmo_ = kRitmo;
+    std::chrono::steady_clock::time_point pintada_;  // the window's last paint
 };
 
 // The bar as one line of text: the program's name, the filled part, the

@@ -1,8 +1,11 @@
 // TrezzoVesk: the sales archiver the host application starts through the
-// hand-off file "fifo" in the program's folder. It tells its outcome only
-// through its run log and its messages; the exit code is always 0.
+// hand-off file "fifo" in the program's folder. Its run log tells what it
+// did; its exit code whether the run completed (see boot.h).
 
+#include <iostream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "archiver/boot.h"
 #include "archiver/frmProc.h"
@@ -11,7 +14,11 @@
 #include "ui/WindowLanguage.h"
 #include "ui/qt/Application.h"
 
-int main() {
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> palabras(argv + 1, argv + argc);
+    if (const auto salida = archiver::LineaDeOrdenes(palabras, std::cout, std::cerr)) {
+        return *salida;
+    }
     try {
         // The archiver speaks Spanish, the buttons of its boxes too.
         ui::SetWindowLanguage(ui::Language::Spanish);
@@ -20,9 +27,9 @@ int main() {
         if (!ui::qt::InstallIfDisplay(std::string(archiver::kTituloPrograma))) {
             archiver::Variables().Progreso.SetVista(archiver::VistaTerminal());
         }
-        archiver::Main();
+        return archiver::Main();
     } catch (...) {
-        // The host learns the outcome from the run log only.
+        // Nothing was archived that the run log does not tell.
+        return archiver::kSalidaArranque;
     }
-    return 0;
 }

@@ -265,6 +265,7 @@ long AgregarFilas(dao::Database& archivo, const std::string& nombreTabla, dao::R
         registros.MoveNext();
     }
     for (long hechas = agregadas + omitidas; hechas < filas; ++hechas, registros.MoveNext()) {
+        Variables().Progreso.Atender();
         try {
             copia.CopyCurrent();
             ++agregadas;

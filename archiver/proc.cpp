@@ -1,15 +1,16 @@
 #include "archiver/proc.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <map>
 #include <optional>
 
 #include "archiver/odb.h"
+#include "archiver/registro.h"
 #include "archiver/var.h"
 #include "platform/FileError.h"
 #include "platform/Format.h"
@@ -40,8 +41,6 @@ constexpr long kFilasPorLectura = 500;
 // Waiting for the host's write lock: tried again every 20 ms for as long as
 // Var::EsperaBloqueoMs allows.
 constexpr int kPausaBloqueoMs = 20;
-// The number of an error that is neither the engine's nor a file's.
-constexpr int kErrorInterno = 51;
 constexpr platform::DateTime kPrimeraFecha{2000, 1, 1, 0, 0, 0};
 
 // A date literal of the engine: #mm/dd/yyyy# without the "#".
@@ -93,10 +92,6 @@ void EmpezarTransaccion(dao::Database& host) {
     }
 }
 
-void RegistrarLinea(const std::string& linea) {
-    platform::AppendLine(RutaRegistro(), linea);
-}
-
 // Deletes the rows of these keys from the host table in one transaction.
 // A deletion that gives up on the host's write lock says so in the run log
 // and raises the lock's error; the intent file then stays for the next run.
@@ -125,45 +120,8 @@ void BorrarDelHost(dao::Database& host, const std::string& tabla,
     }
 }
 
-// An error of no known kind.
-ErrorDescrito ErrorInterno() {
-    return {kErrorInterno, "Internal error"};
-}
-
-// The number and description of an error, whatever its kind.
-ErrorDescrito Describir(const std::exception_ptr& error) {
-    ErrorDescrito descrito = ErrorInterno();
-    try {
-        std::rethrow_exception(error);
-    } catch (const dao::Error& e) {
-        descrito = {e.number(), e.description()};
-    } catch (const platform::FileError& e) {
-        descrito = {e.number(), e.what()};
-    } catch (const std::filesystem::filesystem_error& e) {
-        descrito = {platform::FileError::kPathFileAccessError, e.what()};
-    } catch (const std::exception& e) {
-        descrito.texto = e.what();
-    } catch (...) {
-        // An error of no known kind: the internal error's text.
-    }
-    return descrito;
-}
-
-std::string LineaDeError(const ErrorDescrito& error) {
-    return "Error:" + std::to_string(error.numero) + " --> " + error.texto;
-}
-
-// The run's last line when an error ends it. Nothing when the run log
-// itself fails.
-void RegistrarError(const std::exception_ptr& error) {
-    try {
-        RegistrarLinea(LineaDeError(Describir(error)));
-    } catch (...) {
-        // The run log cannot be written: nothing more can be told.
-    }
-}
-
-// The month groups of rows met in order.
+// The month groups of rows met in order. A row whose date cannot be read
+// belongs to no group and ends the one before it.
 struct Agrupacion {
     std::vector<GrupoDeMes> grupos;
     std::int32_t filas = 0;       // rows met so far
@@ -201,6 +159,21 @@ std::optional<platform::DateTime> FechaLegible(const dao::Value& valor) {
     } catch (const dao::Error&) {
         return std::nullopt;
     }
+}
+
+// The year of a date value, or of a text that begins as a date does (four
+// digits and "-"); nothing for any other value.
+std::optional<std::string> AnoDelValor(const dao::Value& valor) {
+    if (const auto* fecha = std::get_if<platform::DateTime>(&valor.storage())) {
+        return platform::FormatDate(*fecha, "yyyy");
+    }
+    const auto* texto = std::get_if<std::string>(&valor.storage());
+    if (texto == nullptr || texto->size() < 5 || (*texto)[4] != '-' ||
+        !std::all_of(texto->begin(), texto->begin() + 4,
+                     [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    return texto->substr(0, 4);
 }
 
 void Agrupacion::Fila(const dao::Value& valor) {
@@ -310,7 +283,8 @@ PasoEnCurso::PasoEnCurso(dao::Database& host, const PasoHistorico& paso,
 
 // Announces a group's copy in the intent file before its archive commits,
 // takes its rows as copied once the commit went through, and keeps the
-// step's first copy error.
+// step's first copy error and the error of a group whose copy stopped. The
+// customer copy is never announced: its rows stay in the host.
 class PasoEnCurso::Anotador : public TestigoDeCopia {
   public:
     Anotador(PasoEnCurso& paso, dao::Recordset& rs, const GrupoDeMes& grupo)
@@ -321,9 +295,13 @@ class PasoEnCurso::Anotador : public TestigoDeCopia {
         paso_.RegistrarFallo({error.number(), error.description()});
     }
     void Detenida(const std::exception_ptr& error) override {
-        paso_.RegistrarFallo(Describir(error));
+        detenida_ = Describir(error);
+        paso_.RegistrarFallo(*detenida_);
     }
     void AntesDeConfirmar(std::int64_t antes, std::int32_t agregadas) override {
+        if (paso_.EsClientes()) {
+            return;
+        }
         GrupoTraspasado anotado{grupo_.archivo, std::string(paso_.paso_.tabla), antes, {}};
         ClavesDe(rs_, grupo_.primero, agregadas, omitidas_, anotado.claves);
         paso_.traspaso_.Anotar(anotado);
@@ -331,12 +309,21 @@ class PasoEnCurso::Anotador : public TestigoDeCopia {
     }
     // The keys announced just before, the rows of the group that were added.
     void Confirmada(std::int32_t agregadas) override {
-        paso_.copiados_.insert(paso_.copiados_.end(), anotadas_.begin(),
-                               anotadas_.begin() + agregadas);
+        if (!paso_.EsClientes()) {
+            paso_.copiados_.insert(paso_.copiados_.end(), anotadas_.begin(),
+                                   anotadas_.begin() + agregadas);
+        }
         confirmadas_ = agregadas;
     }
-    // Rows of the group that did not reach the archive.
-    std::int32_t SinCopiar() const { return grupo_.ultimo - grupo_.primero + 1 - confirmadas_; }
+    // What the step tells of the group once its copy is over: the rows that
+    // did not reach the archive, and the error that stopped the copy.
+    void Terminar() {
+        const std::int32_t sinCopiar = grupo_.ultimo - grupo_.primero + 1 - confirmadas_;
+        paso_.sinCopiar_ += sinCopiar;
+        if (detenida_) {
+            paso_.detenidas_.push_back({grupo_.archivo, sinCopiar, *detenida_});
+        }
+    }
 
   private:
     PasoEnCurso& paso_;
@@ -345,6 +332,7 @@ class PasoEnCurso::Anotador : public TestigoDeCopia {
     std::vector<std::int32_t> omitidas_;  // positions of the rows left out, in order
     std::vector<std::int64_t> anotadas_;
     std::int32_t confirmadas_ = 0;
+    std::optional<ErrorDescrito> detenida_;
 };
 
 void PasoEnCurso::RegistrarFallo(ErrorDescrito fallo) {
@@ -353,59 +341,40 @@ void PasoEnCurso::RegistrarFallo(ErrorDescrito fallo) {
     }
 }
 
+// The month groups come with the step's result set: its dates are read in
+// the very reading that fixes its rows, with no pass of their own.
 void PasoEnCurso::Copiar() {
-    dao::Recordset rs = host_.OpenRecordset(consulta_);
+    Agrupacion agrupacion;
+    dao::Recordset rs = EsClientes() ? host_.OpenRecordset(consulta_)
+                                     : host_.OpenRecordset(consulta_, {}, paso_.columnaFecha,
+                                                           [&agrupacion](const dao::Value& fecha) {
+                                                               agrupacion.Fila(fecha);
+                                                           });
     rs.SetCacheSize(kFilasPorLectura);
     if (!rs.IsEOF()) {
         if (EsClientes()) {
             CopiarClientes(rs);
         } else {
-            const std::vector<GrupoDeMes> grupos = FormarGrupos(rs);
-            copiados_.reserve(static_cast<std::size_t>(rs.RecordCount()));
-            for (const GrupoDeMes& grupo : grupos) {
-                Anotador anotador(*this, rs, grupo);
-                CopiarRegistros(grupo.archivo, std::string(paso_.tabla), rs, grupo.primero,
-                                grupo.ultimo, &anotador);
-                sinCopiar_ += anotador.SinCopiar();
-            }
-            if (!grupos.empty()) {
-                corrida_.ultimoGrupo = grupos.back().archivo;
-            }
+            ilegibles_ = agrupacion.ilegibles;
+            CopiarGrupos(rs, agrupacion.grupos);
         }
     }
     rs.Close();
 }
 
-// Runs of consecutive rows of one year and month. A row whose date cannot be
-// read belongs to no group and ends the one before it. The dates come from
-// one forward pass over the date column alone when it gives the very rows of
-// the step's result set (the usual case, and much less to read), else from
-// the step's result set itself.
-std::vector<GrupoDeMes> PasoEnCurso::FormarGrupos(dao::Recordset& rs) {
-    const std::string columna(paso_.columnaFecha);
-    Agrupacion porFechas;
-    dao::ForwardOnlyRecordset fechas =
-        host_.OpenForwardOnly("SELECT " + columna + consulta_.substr(std::strlen("SELECT *")));
-    bool mismas = true;
-    for (rs.MoveFirst(); !rs.IsEOF() && mismas; rs.MoveNext()) {
-        mismas = !fechas.IsEOF() && fechas.RowKey() == rs.RowKey();
-        if (mismas) {
-            porFechas.Fila(fechas.Get(0));
-            fechas.MoveNext();
-        }
+// Each month group into its archive.
+void PasoEnCurso::CopiarGrupos(dao::Recordset& rs, const std::vector<GrupoDeMes>& grupos) {
+    copiados_.reserve(static_cast<std::size_t>(rs.RecordCount()));
+    for (const GrupoDeMes& grupo : grupos) {
+        Variables().Progreso.Atender();
+        Anotador anotador(*this, rs, grupo);
+        CopiarRegistros(grupo.archivo, std::string(paso_.tabla), rs, grupo.primero, grupo.ultimo,
+                        &anotador);
+        anotador.Terminar();
     }
-    mismas = mismas && fechas.IsEOF();
-    fechas.Close();
-    Agrupacion agrupacion;
-    if (mismas) {
-        agrupacion = std::move(porFechas);
-    } else {
-        for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
-            agrupacion.Fila(rs.Get(columna));
-        }
+    if (!grupos.empty()) {
+        corrida_.ultimoGrupo = grupos.back().archivo;
     }
-    ilegibles_ = agrupacion.ilegibles;
-    return std::move(agrupacion.grupos);
 }
 
 // The whole customer table goes into the archive of the latest month group
@@ -416,7 +385,11 @@ void PasoEnCurso::CopiarClientes(dao::Recordset& rs) {
         clientesOmitidos_ = true;
         return;
     }
-    CopiarRegistros(corrida_.ultimoGrupo, std::string(paso_.tabla), rs, 0, filas - 1);
+    const GrupoDeMes todas{corrida_.ultimoGrupo, 0, filas - 1};
+    Anotador anotador(*this, rs, todas);
+    CopiarRegistros(todas.archivo, std::string(paso_.tabla), rs, todas.primero, todas.ultimo,
+                    &anotador);
+    anotador.Terminar();
 }
 
 // The run log's lines of the step go out before the deletion waits for the
@@ -437,11 +410,7 @@ void PasoEnCurso::RegistrarYBorrar() {
         registro.WriteLine("tabla " + tabla + ": " + std::to_string(sinFecha) +
                            " registros con fecha no válida quedan sin archivar");
     }
-    if (sinCopiar_ > 0) {
-        registro.WriteLine("tabla " + tabla + ": " + std::to_string(sinCopiar_) +
-                           " registros no copiados quedan sin archivar; primer " +
-                           LineaDeError(primerFallo_.value_or(ErrorInterno())));
-    }
+    EscribirNoCopiadas(registro);
     registro.Close();
     if (!copiados_.empty()) {
         BorrarDelHost(host_, tabla, std::move(copiados_));
@@ -451,29 +420,81 @@ void PasoEnCurso::RegistrarYBorrar() {
     }
 }
 
-// Rows outside the date window that the window should not leave out: their
-// date text is no date (in no date form, or an impossible date), or is
-// written in another form than the stored one and names a day inside the
-// window. The window never selects them, so no run would archive them. The
-// rows before the window and those after it are read apart, each range in
-// the order of the date column's index, which keeps the reading to them.
+// How many rows the archive refused or a stopped copy did not reach, with
+// the step's first error; then each month whose copy an error stopped (an
+// archive that cannot be written, a full disk), with that error.
+void PasoEnCurso::EscribirNoCopiadas(platform::TextFileWriter& registro) const {
+    const std::string tabla = "tabla " + std::string(paso_.tabla) + ": ";
+    if (sinCopiar_ > 0) {
+        registro.WriteLine(tabla + std::to_string(sinCopiar_) +
+                           " registros no copiados quedan sin archivar; primer " +
+                           LineaDeError(primerFallo_.value_or(ErrorInterno())));
+    }
+    for (const Detenida& detenida : detenidas_) {
+        registro.WriteLine(tabla + "copia al archivo " + detenida.archivo + " detenida, " +
+                           std::to_string(detenida.sinCopiar) + " registros quedan sin archivar; " +
+                           LineaDeError(detenida.error));
+    }
+}
+
+// Rows that the date window leaves out and that no run would archive: a
+// Null date, a text that is no date, and a text written in another form
+// than the stored one that names a day inside the window. The count reads
+// only those rows and a few more: the Null ones through the date column's
+// index; before the window every row (no run archives a row dated before
+// 2000, and a host holds few); after the cut-off, where the rows the host
+// keeps are, one row of each year met: the walk passes each year's dates at
+// once, so that what it reads does not grow with the rows kept. A text that
+// begins with a year after the cut-off ("2025-13-01") is counted by the run
+// whose window reaches it, which selects it.
 std::int32_t PasoEnCurso::ContarSinFechaFuera() {
     const std::string columna(paso_.columnaFecha);
+    dao::Recordset nulas = host_.OpenRecordset("SELECT COUNT(*) FROM " + std::string(paso_.tabla) +
+                                               " WHERE isnull(" + columna + ")");
+    const std::int32_t sinFecha = nulas.Get(0).asInt32();
+    nulas.Close();
+    return sinFecha + ContarSinFechaEn(" < ?", kPrimeraFecha, false) +
+           ContarSinFechaEn(" > ?", corte_, true);
+}
+
+// The rows of the date column's values beyond `limite` that are no date or
+// name a day inside the window, read value by value in the index's order.
+// With `porAnos`, a value of a year (a date, or a text that begins with a
+// year and "-") ends the walk, which starts again past that year: the first
+// text after every text of the year 2025 is "2025." (the character after
+// "-"), but as a parameter compared with a date column that text would be
+// taken for the number 2025; the bound is "2025." followed by the character
+// of code 1, and no text lies between the two but "2025." itself, which a
+// date column stores as a number.
+std::int32_t PasoEnCurso::ContarSinFechaEn(const std::string& operador, dao::Value limite,
+                                           bool porAnos) {
+    const std::string columna(paso_.columnaFecha);
+    const std::string desde = "SELECT min(" + columna + "), COUNT(*) FROM " +
+                              std::string(paso_.tabla) + " WHERE " + columna;
+    const std::string porValor = " GROUP BY " + columna + " ORDER BY " + columna;
+    std::string comparacion = operador;
     std::int32_t filas = 0;
-    for (const std::string& fuera :
-         {" < #" + FechaLiteral(kPrimeraFecha) + "#", " > #" + FechaLiteral(corte_) + "#"}) {
-        dao::ForwardOnlyRecordset fechas =
-            host_.OpenForwardOnly("SELECT " + columna + " FROM " + std::string(paso_.tabla) +
-                                  " WHERE " + columna + fuera + " ORDER BY " + columna);
-        for (; !fechas.IsEOF(); fechas.MoveNext()) {
-            const std::optional<platform::DateTime> fecha = FechaLegible(fechas.Get(0));
+    for (;;) {
+        dao::ForwardOnlyRecordset valores =
+            host_.OpenForwardOnly(desde + comparacion + porValor, {limite});
+        std::optional<std::string> ano;
+        for (; !valores.IsEOF(); valores.MoveNext()) {
+            const dao::Value valor = valores.Get(0);
+            if (porAnos && (ano = AnoDelValor(valor))) {
+                break;
+            }
+            const std::optional<platform::DateTime> fecha = FechaLegible(valor);
             if (!fecha || (*fecha >= kPrimeraFecha && *fecha <= corte_)) {
-                ++filas;
+                filas += valores.Get(1).asInt32();
             }
         }
-        fechas.Close();
+        valores.Close();
+        if (!ano) {
+            return filas;
+        }
+        limite = *ano + ".\x01";
+        comparacion = " >= ?";
     }
-    return filas;
 }
 
 // The number of rows the step's query selects now, counted by the engine.
@@ -515,6 +536,22 @@ void CompletarTraspaso(dao::Database& host) {
     traspaso.Terminar();
 }
 
+namespace {
+
+// For as long as it lives, the engine's long statements keep the progress
+// window painted.
+class VentanaAtendida {
+  public:
+    explicit VentanaAtendida(frmProc& ventana) {
+        Motor().WhileWorking([&ventana] { ventana.Atender(); });
+    }
+    ~VentanaAtendida() { Motor().WhileWorking(nullptr); }
+    VentanaAtendida(const VentanaAtendida&) = delete;
+    VentanaAtendida& operator=(const VentanaAtendida&) = delete;
+};
+
+}  // namespace
+
 std::int16_t ProcesarHistorico(bool hoy) {
     Var& v = Variables();
     const platform::DateTime corte = FechaCorte(hoy, Reloj().now(), v.DiasHistorico);
@@ -524,14 +561,14 @@ std::int16_t ProcesarHistorico(bool hoy) {
     ventana.procbar.Max = ultimoPaso;
     ventana.procbar.Value = 0;
     ventana.Show();
+    const VentanaAtendida atendida(ventana);
 
     dao::Database host;
     try {
         host = Motor().OpenDatabase(v.RutaBD);
     } catch (...) {
-        RegistrarError(std::current_exception());
         Repintar(ultimoPaso);
-        throw;
+        throw;  // a failed start: the caller tells it
     }
     std::int16_t resultado = 0;
     try {
@@ -543,6 +580,7 @@ std::int16_t ProcesarHistorico(bool hoy) {
             }
             PasoEnCurso enCurso(host, paso, corte, corrida);
             enCurso.Copiar();
+            ventana.Atender();
             enCurso.RegistrarYBorrar();
             Repintar(paso.numero);
         }

@@ -12,9 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "archiver/registro.h"
 #include "archiver/traspaso.h"
 #include "dbaccess/dao.h"
 #include "platform/DateTime.h"
+#include "platform/TextFile.h"
 
 namespace archiver {
 
@@ -49,20 +51,16 @@ struct GrupoDeMes {
     std::int32_t ultimo;
 };
 
-// An error as the run log tells it: "Error:", number, " --> ", text.
-struct ErrorDescrito {
-    int numero = 0;
-    std::string texto;
-};
-
 // One step on the open host database, in two halves: Copiar selects the rows
 // and copies each month group into its archive, each group committed there
 // and announced in the intent file (traspaso.h) before its commit;
 // RegistrarYBorrar writes the run log lines and then deletes from the host
 // exactly the rows whose copy committed, in one transaction, and removes the
 // intent file. Rows the host adds between the two halves stay for the next
-// run. Rows whose date is no date, rows the archive refuses and rows a failed
-// copy did not reach stay in the host, and the run log says how many.
+// run. Rows whose date is no date (or Null), rows the archive refuses and rows
+// a failed copy did not reach stay in the host, and the run log says how
+// many, with the error of each month whose archive stopped the copy; the
+// customer rows an archive refuses are told the same way.
 class PasoEnCurso {
   public:
     PasoEnCurso(dao::Database& host, const PasoHistorico& paso, const platform::DateTime& corte,
@@ -75,11 +73,21 @@ class PasoEnCurso {
     class Anotador;
 
     bool EsClientes() const { return paso_.columnaFecha.empty(); }
-    std::vector<GrupoDeMes> FormarGrupos(dao::Recordset& rs);
+    void CopiarGrupos(dao::Recordset& rs, const std::vector<GrupoDeMes>& grupos);
     void CopiarClientes(dao::Recordset& rs);
     std::int32_t ContarSeleccionadas();
     std::int32_t ContarSinFechaFuera();
+    std::int32_t ContarSinFechaEn(const std::string& operador, dao::Value limite, bool porAnos);
     void RegistrarFallo(ErrorDescrito fallo);
+    void EscribirNoCopiadas(platform::TextFileWriter& registro) const;
+
+    // A group whose copy an error stopped: the archive, the rows it left in
+    // the host and the error.
+    struct Detenida {
+        std::string archivo;
+        std::int32_t sinCopiar;
+        ErrorDescrito error;
+    };
 
     dao::Database& host_;
     const PasoHistorico& paso_;
@@ -92,6 +100,7 @@ class PasoEnCurso {
     std::int32_t ilegibles_ = 0;  // selected rows left in the host for a date that cannot be read
     std::int32_t sinCopiar_ = 0;  // rows the archive refused or a failed copy did not reach
     std::optional<ErrorDescrito> primerFallo_;  // the first error of the step's copy
+    std::vector<Detenida> detenidas_;
     bool clientesOmitidos_ = false;
 };
 
@@ -102,8 +111,9 @@ class PasoEnCurso {
 void CompletarTraspaso(dao::Database& host);
 
 // Runs every step; returns 0 when the run finished, 1 when an error stopped it
-// (the current step's rows then stay in the host). A host database that cannot
-// be opened raises its error for the caller.
+// (the current step's rows then stay in the host, and the error is the run
+// log's last line). A host database that cannot be opened raises its error
+// for the caller, which tells it.
 std::int16_t ProcesarHistorico(bool hoy);
 
 }  // namespace archiver

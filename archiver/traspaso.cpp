@@ -13,24 +13,33 @@ namespace {
 
 constexpr std::size_t kTramosPorLinea = 64;
 
+// Appends " " and the key, written without a string of its own: a group's
+// keys are many.
+void AnadirClave(std::string& linea, char antes, std::int64_t clave) {
+    char texto[24];
+    const auto fin = std::to_chars(texto, texto + sizeof texto, clave).ptr;
+    linea += antes;
+    linea.append(texto, fin);
+}
+
 // Runs of consecutive ascending keys as "first-last", single keys as they
 // are, in their order.
 std::vector<std::string> LineasDeClaves(const std::vector<std::int64_t>& claves) {
     std::vector<std::string> lineas;
-    std::string linea;
+    std::string linea = "claves";
     std::size_t tramos = 0;
     for (std::size_t i = 0; i < claves.size();) {
         std::size_t fin = i;
         while (fin + 1 < claves.size() && claves[fin + 1] == claves[fin] + 1) {
             ++fin;
         }
-        linea += " " + std::to_string(claves[i]);
+        AnadirClave(linea, ' ', claves[i]);
         if (fin > i) {
-            linea += "-" + std::to_string(claves[fin]);
+            AnadirClave(linea, '-', claves[fin]);
         }
         if (++tramos == kTramosPorLinea || fin + 1 == claves.size()) {
-            lineas.push_back("claves" + linea);
-            linea.clear();
+            lineas.push_back(std::move(linea));
+            linea = "claves";
             tramos = 0;
         }
         i = fin + 1;

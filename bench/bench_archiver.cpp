@@ -1,9 +1,11 @@
 // Archiving ticket lines spread over 24 months: the archiver's run beside the
 // same move done by the sqlite3 shell (ATTACH each month's archive, INSERT
-// INTO ... SELECT, DELETE), both on copies of one host database, and the
-// peak memory of runs over a quarter of the lines and over all of them,
-// which must not grow with the number of rows.
-// QUILLORA_BENCH_SMALL=1 shrinks the table so the run takes a moment.
+// INTO ... SELECT, DELETE), both on copies of one host database; what a run
+// that moves a few lines pays for the lines a host keeps after the cut-off
+// (3,000,000 of them beside none); and the peak memory of runs over a
+// quarter of the lines and over all of them, which must not grow with the
+// number of rows.
+// QUILLORA_BENCH_SMALL=1 shrinks the tables so the runs take a moment.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -30,6 +32,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kMonths = 24;  // January 2022 to December 2023
+// The lines a run moves beside the lines kept after the cut-off, and the
+// month of the first kept one (February 2024, after the cut-off of the runs).
+constexpr int kMovedLines = 6;
+constexpr int kFirstKeptMonth = 25;
 
 int RowCount() {
     return std::getenv("QUILLORA_BENCH_SMALL") != nullptr ? 20000 : 1000000;
@@ -54,9 +60,14 @@ std::string MonthStart(int index) {
     return text;
 }
 
+int KeptLines() {
+    return banco::Tamano(3000000);
+}
+
 // Fills the host's ticket lines straight through SQLite, in the storage form
-// of the database layer (dates as "YYYY-MM-DD HH:MM:SS").
-void FillTickets(const fs::path& host, int rows) {
+// of the database layer (dates as "YYYY-MM-DD HH:MM:SS"), over the 24 months
+// from `firstMonth` (0: January 2022).
+void FillTickets(const fs::path& host, int rows, int firstMonth = 0) {
     sqlite3* db = nullptr;
     Check(sqlite3_open(host.c_str(), &db), db);
     Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
@@ -77,7 +88,7 @@ void FillTickets(const fs::path& host, int rows) {
         // Sales are written as they happen: in date order, spread evenly
         // over the months.
         const long long slot = static_cast<long long>(i) * kMonths * 28 / rows;
-        const int month = static_cast<int>(slot / 28);
+        const int month = firstMonth + static_cast<int>(slot / 28);
         const int day = 1 + static_cast<int>(slot % 28);
         std::snprintf(fecha, sizeof fecha, "%04d-%02d-%02d %02d:%02d:00", 2022 + month / 12,
                       1 + month % 12, day, 8 + i % 12, i % 60);
@@ -223,12 +234,6 @@ double RunShell(const Copy& copy) {
     return seconds;
 }
 
-// Runs of each side taken in turns; the best of each is compared, so that
-// a moment of load on a busy machine weighs on neither.
-int Rounds() {
-    return std::getenv("QUILLORA_BENCH_SMALL") != nullptr ? 1 : 3;
-}
-
 double archiverBest = 0;
 double shellBest = 0;
 
@@ -241,7 +246,7 @@ void BM_ArchiveTicketLines(benchmark::State& state) {
     FillTickets(original, RowCount());
     for (auto _ : state) {
         archiverBest = shellBest = 0;
-        for (int round = 0; round < Rounds(); ++round) {
+        for (int round = 0; round < banco::Rondas(); ++round) {
             const double archiver = RunArchiver(MakeCopy(base, original, "archiver"));
             const double shell = RunShell(MakeCopy(base, original, "shell"));
             archiverBest = round == 0 ? archiver : std::min(archiverBest, archiver);
@@ -252,12 +257,59 @@ void BM_ArchiveTicketLines(benchmark::State& state) {
     state.counters["rows"] = RowCount();
     state.counters["archiver_s"] = archiverBest;
     state.counters["shell_s"] = shellBest;
-    // Share of the shell's speed the archiver reaches (aim: 0.8 or more).
+    // Share of the shell's speed the archiver reaches (aim: 0.95 or more).
     state.counters["speed_vs_shell"] = shellBest / archiverBest;
     fs::remove_all(base);
 }
 
 BENCHMARK(BM_ArchiveTicketLines)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+double movedKept = 0;
+double movedAlone = 0;
+
+// A host of the lines a run moves, and of `kept` lines dated after the
+// cut-off.
+Copy MakeKeptHost(const fs::path& base, const std::string& name, int kept) {
+    Copy host{base / name, base / name / "host.mdb"};
+    fs::create_directories(host.dir);
+    host::CreateHostDatabase(host.host.string());
+    if (kept > 0) {
+        FillTickets(host.host, kept, kFirstKeptMonth);
+    }
+    return host;
+}
+
+// A run that moves the few lines, put back before it as they were.
+double RunMovingFew(const Copy& host) {
+    fs::remove_all(host.dir / "S");
+    fs::create_directories(host.dir / "S");
+    fs::remove(host.dir / "registro.txt");
+    FillTickets(host.host, kMovedLines);
+    return RunArchiver(host);
+}
+
+// The same run of a few lines on a host that keeps many lines after the
+// cut-off and on one that keeps none: what the kept lines cost a run.
+void BM_FewLinesBesideKeptOnes(benchmark::State& state) {
+    const fs::path base =
+        fs::temp_directory_path() / ("bench-archiver-kept-" + std::to_string(::getpid()));
+    const Copy kept = MakeKeptHost(base, "kept", KeptLines());
+    const Copy alone = MakeKeptHost(base, "alone", 0);
+    for (auto _ : state) {
+        for (int round = 0; round < banco::Rondas(); ++round) {
+            const double withKept = RunMovingFew(kept);
+            const double withNone = RunMovingFew(alone);
+            movedKept = round == 0 ? withKept : std::min(movedKept, withKept);
+            movedAlone = round == 0 ? withNone : std::min(movedAlone, withNone);
+        }
+        state.SetIterationTime(movedKept);
+    }
+    state.counters["kept_s"] = movedKept;
+    state.counters["none_s"] = movedAlone;
+    fs::remove_all(base);
+}
+
+BENCHMARK(BM_FewLinesBesideKeptOnes)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // Peak memory of an archive run over `rows` ticket lines, in kB.
 long PeakOfRun(const fs::path& base, int rows) {
@@ -279,9 +331,13 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     std::printf(
         "archive of %d ticket lines over %d months: archiver %.3f s, sqlite3 shell %.3f s (best "
-        "of %d runs each, in turns); speed %.3f of the shell's (aim: 0.8 or more)\n",
-        RowCount(), kMonths, archiverBest, shellBest, Rounds(),
+        "of %d runs each, in turns); speed %.3f of the shell's (aim: 0.95 or more)\n",
+        RowCount(), kMonths, archiverBest, shellBest, banco::Rondas(),
         archiverBest > 0 ? shellBest / archiverBest : 0.0);
+    std::printf(
+        "archive of %d ticket lines: %.3f s with %d kept after the cut-off, %.3f s with none "
+        "(best of %d runs each, in turns); %.3f s more (aim: under 0.05 s)\n",
+        kMovedLines, movedKept, KeptLines(), movedAlone, banco::Rondas(), movedKept - movedAlone);
     const fs::path base =
         fs::temp_directory_path() / ("bench-archiver-memory-" + std::to_string(::getpid()));
     fs::create_directories(base);

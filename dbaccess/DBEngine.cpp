@@ -128,7 +128,18 @@ Workspace& DBEngine::Workspaces(int index) {
     return *workspace_;
 }
 
+void DBEngine::WhileWorking(std::function<void()> each, int steps) {
+    whileWorking_ = each ? std::make_shared<const std::function<void()>>(std::move(each)) : nullptr;
+    whileWorkingSteps_ = steps;
+    for (const auto& w : workspace_->impl_->databases) {
+        if (const auto db = w.lock(); db && db->conn) {
+            db->conn->WhileWorking(whileWorking_, steps);
+        }
+    }
+}
+
 Database DBEngine::Register(std::shared_ptr<Database::Impl> impl) {
+    impl->conn->WhileWorking(whileWorking_, whileWorkingSteps_);
     auto& list = workspace_->impl_->databases;
     list.erase(std::remove_if(list.begin(), list.end(), [](const auto& w) { return w.expired(); }),
                list.end());

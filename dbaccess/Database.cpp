@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <functional>
+#include <limits>
 
 #include "dbaccess/Impl.h"
 #include "dbaccess/JetSql.h"
@@ -325,11 +327,54 @@ struct KeyRun {
     std::int64_t last;
 };
 
-// Sorted distinct keys as runs of keys that follow each other.
-std::vector<KeyRun> RunsOf(const std::vector<std::int64_t>& keys) {
+// The runs of a bitmap over first..first+span-1, in ascending order.
+std::vector<KeyRun> RunsOfBits(const std::vector<std::uint64_t>& bits, std::int64_t first,
+                               std::uint64_t span) {
+    // The next place from `from` on whose bit is `set`; `span` when none.
+    const auto next = [&](std::uint64_t from, bool set) {
+        while (from < span) {
+            const std::uint64_t word = (set ? bits[from / 64] : ~bits[from / 64]) >> (from % 64);
+            if (word != 0) {
+                return std::min(span, from + static_cast<std::uint64_t>(std::countr_zero(word)));
+            }
+            from = (from | 63) + 1;
+        }
+        return span;
+    };
+    std::vector<KeyRun> runs;
+    for (std::uint64_t from = next(0, true); from < span;) {
+        const std::uint64_t to = next(from, false);
+        runs.push_back(
+            {first + static_cast<std::int64_t>(from), first + static_cast<std::int64_t>(to - 1)});
+        from = next(to, true);
+    }
+    return runs;
+}
+
+// Keys in any order, repeated or not, as runs of distinct keys that follow
+// each other, in ascending order. The keys of a large deletion lie close
+// together: a bitmap of their range, no larger than the keys themselves,
+// puts them in order in one pass; keys spread wider are sorted.
+std::vector<KeyRun> RunsOf(std::vector<std::int64_t> keys) {
+    if (keys.empty()) {
+        return {};
+    }
+    const auto [lowest, highest] = std::minmax_element(keys.begin(), keys.end());
+    const std::int64_t first = *lowest;
+    const std::uint64_t span =
+        static_cast<std::uint64_t>(*highest) - static_cast<std::uint64_t>(first) + 1;
+    if (span != 0 && span / 64 <= keys.size()) {
+        std::vector<std::uint64_t> bits(span / 64 + 1);
+        for (const std::int64_t key : keys) {
+            const auto at = static_cast<std::uint64_t>(key) - static_cast<std::uint64_t>(first);
+            bits[at / 64] |= std::uint64_t{1} << (at % 64);
+        }
+        return RunsOfBits(bits, first, span);
+    }
+    std::sort(keys.begin(), keys.end());
     std::vector<KeyRun> runs;
     for (const std::int64_t key : keys) {
-        if (!runs.empty() && runs.back().last + 1 == key) {
+        if (!runs.empty() && (runs.back().last == key || runs.back().last + 1 == key)) {
             runs.back().last = key;
         } else {
             runs.push_back({key, key});
@@ -338,27 +383,36 @@ std::vector<KeyRun> RunsOf(const std::vector<std::int64_t>& keys) {
     return runs;
 }
 
-std::int64_t CountRows(sqlite::Connection& conn, const std::string& sql,
-                       const KeyRun* run = nullptr) {
+// True when the table has a row whose key lies in first..last.
+bool HasRows(sqlite::Connection& conn, const std::string& sql, std::int64_t first,
+             std::int64_t last) {
     sqlite::StatementUse q(conn.Cached(sql));
-    if (run != nullptr) {
-        q->BindInt64(1, run->first);
-        q->BindInt64(2, run->last);
-    }
-    return q->Step() ? q->ColumnInt64(0) : 0;
+    q->BindInt64(1, first);
+    q->BindInt64(2, last);
+    return q->Step() && q->ColumnInt64(0) != 0;
 }
 
-// True when the runs hold every row of the table and nothing else: each run
-// is there whole, and the table has no other row.
-bool EveryRow(sqlite::Connection& conn, const std::string& table, const std::vector<KeyRun>& runs,
-              std::size_t keys) {
-    if (CountRows(conn, "SELECT count(*) FROM " + table) != static_cast<std::int64_t>(keys)) {
-        return false;
+// True when the table has no row outside the runs: before the first, between
+// two, after the last. Each gap is one look-up in the table's key order, so
+// the answer costs the same for a table of ten rows and of millions. A key of
+// the runs whose row is gone changes nothing: the table then holds fewer rows
+// than the keys, all of them among the keys.
+bool EveryRow(sqlite::Connection& conn, const std::string& table, const std::vector<KeyRun>& runs) {
+    constexpr std::int64_t kLowest = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t kHighest = std::numeric_limits<std::int64_t>::max();
+    const std::string inGap =
+        "SELECT EXISTS (SELECT 1 FROM " + table + " WHERE rowid BETWEEN ? AND ?)";
+    std::int64_t gap = kLowest;  // the first key of the gap before the next run
+    for (const KeyRun& run : runs) {
+        if (gap < run.first && HasRows(conn, inGap, gap, run.first - 1)) {
+            return false;
+        }
+        if (run.last == kHighest) {
+            return true;
+        }
+        gap = run.last + 1;
     }
-    const std::string inRun = "SELECT count(*) FROM " + table + " WHERE rowid BETWEEN ? AND ?";
-    return std::all_of(runs.begin(), runs.end(), [&](const KeyRun& run) {
-        return CountRows(conn, inRun, &run) == run.last - run.first + 1;
-    });
+    return !HasRows(conn, inGap, gap, kHighest);
 }
 
 }  // namespace
@@ -369,19 +423,17 @@ long Database::DeleteKeys(std::string_view table, std::vector<std::int64_t> keys
     }
     Impl& impl = *impl_;
     const std::string name = QuoteName(impl.Table(table)->name);
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    const std::vector<KeyRun> runs = RunsOf(keys);
+    const std::vector<KeyRun> runs = RunsOf(std::move(keys));
     impl.AcquireWriteLock();
     const bool ownTransaction = impl.transactionDepth == 0 && impl.lockHolders == 1;
     long deleted = 0;
     try {
         sqlite::Connection& conn = *impl.conn;
-        if (!keys.empty() && EveryRow(conn, name, runs, keys.size())) {
+        if (!runs.empty() && EveryRow(conn, name, runs)) {
             // The engine empties a table at once, page by page, rather than
-            // row by row.
+            // row by row, and counts the rows it removed.
             conn.Exec("DELETE FROM " + name);
-            deleted = static_cast<long>(keys.size());
+            deleted = static_cast<long>(conn.Changes());
         } else {
             // Keys written one after another form runs: one statement per run.
             sqlite::StatementUse q(

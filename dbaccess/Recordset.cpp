@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 #include "dbaccess/Impl.h"
@@ -57,7 +58,13 @@ std::string ColumnList(const Recordset::Impl& rs) {
     return list;
 }
 
-void OpenDynaset(Recordset::Impl& rs, const jet::Select& sel) {
+// A column whose value the key reading hands for each row.
+struct EachValue {
+    int column;  // in the table
+    const std::function<void(const Value&)>* each;
+};
+
+void OpenDynaset(Recordset::Impl& rs, const jet::Select& sel, const EachValue* each = nullptr) {
     rs.dynaset = true;
     rs.table = rs.db->Table(sel.table);
     const TableInfo& table = *rs.table;
@@ -79,12 +86,19 @@ void OpenDynaset(Recordset::Impl& rs, const jet::Select& sel) {
     // whole table, or an ordered selection that an index can give by key
     // alone, gives its keys only.
     const bool withRows = !sel.where.empty() && sel.orderBy.empty();
-    const std::string keySql = "SELECT rowid" + (withRows ? ", " + rs.columnList : std::string()) +
-                               from + (sel.where.empty() ? std::string() : " WHERE " + sel.where) +
-                               KeyOrder(sel.orderBy);
+    const Column* handed =
+        each != nullptr ? &table.columns[static_cast<std::size_t>(each->column)] : nullptr;
+    const int handedAt = 1 + (withRows ? static_cast<int>(rs.columns.size()) : 0);
+    const std::string keySql =
+        "SELECT rowid" + (withRows ? ", " + rs.columnList : std::string()) +
+        (handed != nullptr ? ", " + QuoteName(handed->name) : std::string()) + from +
+        (sel.where.empty() ? std::string() : " WHERE " + sel.where) + KeyOrder(sel.orderBy);
     sqlite::StatementUse q(rs.db->conn->Cached(keySql));
     BindAll(*q, sel.whole.params);
     while (q->Step()) {
+        if (handed != nullptr) {
+            (*each->each)(ReadColumn(q->get(), handedAt, handed));
+        }
         if (withRows && rs.keys.empty()) {
             rs.current.resize(rs.columns.size());
             for (std::size_t i = 0; i < rs.columns.size(); ++i) {
@@ -341,6 +355,12 @@ void Recordset::Impl::Close() {
 // ---- Database::OpenRecordset ---------------------------------------------
 
 Recordset Database::OpenRecordset(std::string_view sql, const std::vector<Value>& params) {
+    return OpenRecordset(sql, params, {}, nullptr);
+}
+
+Recordset Database::OpenRecordset(std::string_view sql, const std::vector<Value>& params,
+                                  std::string_view column,
+                                  const std::function<void(const Value&)>& each) {
     if (!impl_) {
         throw Error::Of(err::ObjectClosed);
     }
@@ -349,7 +369,16 @@ Recordset Database::OpenRecordset(std::string_view sql, const std::vector<Value>
     auto rs = std::make_unique<Recordset::Impl>();
     rs->db = impl_;
     rs->open = false;  // not registered yet: a failure below leaves nothing behind
-    if (sel.singleTable) {
+    if (sel.singleTable && each) {
+        const int found = impl_->Table(sel.table)->Find(column);
+        if (found < 0) {
+            throw Error::Of(err::ItemNotFound, column, std::string(column));
+        }
+        const EachValue handed{found, &each};
+        OpenDynaset(*rs, sel, &handed);
+    } else if (each) {
+        throw Error::Of(err::NotSupported);
+    } else if (sel.singleTable) {
         OpenDynaset(*rs, sel);
     } else {
         OpenSnapshot(*rs, sel);
@@ -468,7 +497,7 @@ void Recordset::Move(long rows) {
         throw Error::Of(err::NoCurrentRecord);
     }
     rs.Leave();
-    const bool noHoles = std::find(rs.deleted.begin(), rs.deleted.end(), true) == rs.deleted.end();
+    const bool noHoles = rs.live == static_cast<long>(rs.Size());  // no row deleted through it
     if (noHoles && !rs.bof && !rs.eof) {
         const long target = static_cast<long>(rs.pos) + rows;
         if (target >= 0 && target < static_cast<long>(rs.Size())) {

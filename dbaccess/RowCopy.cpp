@@ -184,13 +184,17 @@ namespace {
 // How a stored value of a source column must look for the copy of a row to
 // store it in the target column as it is (StoresAsIs; a date in its stored
 // form is read and written back as the same text). Written as a token of
-// the row check's first argument: a letter for the kind, the size of a text,
-// "z" when the empty text is refused, "q" when Null is.
+// the row check's first argument: a letter for the kind (T text, M long
+// text, R double, S 16-bit, L 32-bit, B Boolean, D date), the size of a
+// text, "z" when the empty text is refused, "q" when Null is. Read into the
+// storage class a value must have and its bounds, so that the check of each
+// value of each row is a comparison or two.
 struct AsIs {
-    char kind = 0;  // T text, M long text, R double, S 16-bit, L 32-bit, B Boolean, D date
-    long size = 0;
-    bool refusesEmpty = false;
-    bool required = false;
+    int storage = SQLITE_TEXT;
+    std::int64_t least = 0;  // a text's fewest bytes, a whole number's lowest value
+    std::int64_t most = 0;   // a text's most bytes, a whole number's highest value
+    bool date = false;       // a text in the stored date form
+    bool required = false;   // Null refused
 };
 
 // The token for a pair of columns; empty when the pair never takes the
@@ -219,21 +223,59 @@ std::string AsIsToken(const Column& from, const Column& to) {
     return token + (to.required ? "q" : "");
 }
 
+template <typename Int>
+void Bounds(AsIs& check) {
+    check.storage = SQLITE_INTEGER;
+    check.least = std::numeric_limits<Int>::min();
+    check.most = std::numeric_limits<Int>::max();
+}
+
+AsIs ParseToken(std::string_view token) {
+    AsIs check;
+    long size = 0;
+    for (const char c : token.substr(1)) {
+        if (c >= '0' && c <= '9') {
+            size = size * 10 + (c - '0');
+        }
+    }
+    check.required = token.find('q') != std::string_view::npos;
+    switch (token.front()) {
+        case 'T':
+        case 'M':
+            check.least = token.find('z') != std::string_view::npos ? 1 : 0;
+            check.most = token.front() == 'M' ? std::numeric_limits<std::int64_t>::max() : size;
+            break;
+        case 'R':
+            check.storage = SQLITE_FLOAT;
+            break;
+        case 'S':
+            Bounds<std::int16_t>(check);
+            break;
+        case 'L':
+            Bounds<std::int32_t>(check);
+            break;
+        case 'B':
+            check.storage = SQLITE_INTEGER;
+            check.least = -1;
+            check.most = 0;
+            break;
+        case 'D':
+            check.date = true;
+            break;
+        default:
+            check.storage = SQLITE_NULL;  // no value passes
+            check.required = true;
+            break;
+    }
+    return check;
+}
+
 std::vector<AsIs> ParseAsIs(std::string_view tokens) {
     std::vector<AsIs> checks;
     while (!tokens.empty()) {
         const std::string_view token = tokens.substr(0, tokens.find(','));
         tokens.remove_prefix(std::min(tokens.size(), token.size() + 1));
-        AsIs check;
-        check.kind = token.front();
-        for (const char c : token.substr(1)) {
-            if (c >= '0' && c <= '9') {
-                check.size = check.size * 10 + (c - '0');
-            }
-        }
-        check.refusesEmpty = token.find('z') != std::string_view::npos;
-        check.required = token.find('q') != std::string_view::npos;
-        checks.push_back(check);
+        checks.push_back(ParseToken(token));
     }
     return checks;
 }
@@ -243,35 +285,22 @@ bool StoredAsIs(sqlite3_value* v, const AsIs& check) {
     if (storage == SQLITE_NULL) {
         return !check.required;
     }
-    switch (check.kind) {
-        case 'T':
-        case 'M': {
-            if (storage != SQLITE_TEXT) {
-                return false;
-            }
-            const int bytes = sqlite3_value_bytes(v);
-            return (bytes > 0 || !check.refusesEmpty) && (check.kind == 'M' || bytes <= check.size);
-        }
-        case 'R':
-            return storage == SQLITE_FLOAT;
-        case 'S':
-        case 'L':
-        case 'B': {
-            if (storage != SQLITE_INTEGER) {
-                return false;
-            }
-            const std::int64_t n = sqlite3_value_int64(v);
-            return check.kind == 'S'   ? Fits<std::int16_t>(n)
-                   : check.kind == 'L' ? Fits<std::int32_t>(n)
-                                       : n == -1 || n == 0;
-        }
-        case 'D':
-            return storage == SQLITE_TEXT &&
-                   IsStoredDateText({reinterpret_cast<const char*>(sqlite3_value_text(v)),
-                                     static_cast<std::size_t>(sqlite3_value_bytes(v))});
-        default:
-            return false;
+    if (storage != check.storage) {
+        return false;
     }
+    if (storage == SQLITE_TEXT && check.date) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        return IsStoredDateText({text, static_cast<std::size_t>(sqlite3_value_bytes(v))});
+    }
+    if (storage == SQLITE_TEXT) {
+        const int bytes = sqlite3_value_bytes(v);
+        return bytes >= check.least && bytes <= check.most;
+    }
+    if (storage == SQLITE_INTEGER) {
+        const std::int64_t n = sqlite3_value_int64(v);
+        return n >= check.least && n <= check.most;
+    }
+    return true;  // a double
 }
 
 // quillora_as_is(tokens, value, ...): 1 when every value passes its token's

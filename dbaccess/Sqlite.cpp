@@ -195,6 +195,24 @@ int Connection::OnBusy(void* self, int tries) {
     return 1;
 }
 
+void Connection::WhileWorking(std::shared_ptr<const std::function<void()>> each, int steps) {
+    whileWorking_ = std::move(each);
+    if (whileWorking_) {
+        sqlite3_progress_handler(db_, steps, &Connection::OnProgress, this);
+    } else {
+        sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+    }
+}
+
+int Connection::OnProgress(void* self) {
+    try {
+        (*static_cast<Connection*>(self)->whileWorking_)();
+    } catch (...) {
+        // Nothing may leave through the engine: the statement goes on.
+    }
+    return 0;
+}
+
 WriteLockAttempt::WriteLockAttempt(Connection& c) : c_(c) {
     c_.SetTakingWriteLock(true);
 }

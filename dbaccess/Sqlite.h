@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -122,12 +123,19 @@ class Connection {
     // the journal; readers never wait for a writer.
     void SetTakingWriteLock(bool on) { takingWriteLock_ = on; }
 
+    // Calls `each` about every `steps` steps of the engine's virtual machine
+    // while a statement runs; an exception of it is dropped, and the
+    // statement goes on. Nothing: no calls.
+    void WhileWorking(std::shared_ptr<const std::function<void()>> each, int steps);
+
   private:
     static int OnBusy(void* self, int tries);
+    static int OnProgress(void* self);
 
     sqlite3* db_ = nullptr;
     bool takingWriteLock_ = false;
     unsigned cacheGeneration_ = 0;
+    std::shared_ptr<const std::function<void()>> whileWorking_;
     std::unordered_map<std::string, std::unique_ptr<Statement>> cache_;
 };
 

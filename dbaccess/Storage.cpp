@@ -1,8 +1,11 @@
 #include "dbaccess/Storage.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <optional>
 
@@ -188,19 +191,66 @@ Value WholeNumber(std::int64_t n, bool allow16) {
     return static_cast<double>(n);
 }
 
-// True for text in the stored date form "YYYY-MM-DD HH:MM:SS".
-bool LooksStoredDate(std::string_view t) {
-    constexpr std::string_view shape = "dddd-dd-dd dd:dd:dd";
-    if (t.size() != shape.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        const bool digit = t[i] >= '0' && t[i] <= '9';
-        if (shape[i] == 'd' ? !digit : t[i] != shape[i]) {
-            return false;
+// The stored date form "YYYY-MM-DD HH:MM:SS" seen as three words of eight
+// characters, at 0, 8 and 11 (the last two overlap): which characters are
+// digits, and which separators stand where.
+struct DateWord {
+    std::size_t at;
+    std::uint64_t digits;      // 0xFF at each digit
+    std::uint64_t separators;  // the separators, 0 at each digit
+};
+
+constexpr DateWord WordOf(std::size_t at, std::string_view shape) {
+    DateWord word{at, 0, 0};
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        if (shape[i] == 'd') {
+            word.digits |= std::uint64_t{0xFF} << (8 * i);
+        } else {
+            word.separators |= std::uint64_t{static_cast<unsigned char>(shape[i])} << (8 * i);
         }
     }
-    return true;
+    return word;
+}
+
+constexpr std::array kDateWords{WordOf(0, "dddd-dd-"), WordOf(8, "dd dd:dd"),
+                                WordOf(11, "dd:dd:dd")};
+constexpr std::size_t kStoredDateSize = 19;
+constexpr std::uint64_t kEveryByte = 0x0101010101010101;
+
+// Every digit place holds "0" to "9" (high half 3, low half at most 9: adding
+// 6 to it leaves its bit 4 clear) and every other place its separator.
+bool WordMatches(std::uint64_t word, const DateWord& shape) {
+    const std::uint64_t digits = word & shape.digits;
+    return (word & ~shape.digits) == shape.separators &&
+           (digits & (shape.digits & (0xF0 * kEveryByte))) ==
+               (shape.digits & (0x30 * kEveryByte)) &&
+           (((digits & (0x0F * kEveryByte)) + (shape.digits & (0x06 * kEveryByte))) &
+            (shape.digits & (0x10 * kEveryByte))) == 0;
+}
+
+// True for text in the stored date form. Every date column of every row read
+// passes here, so the words of the text are tested at once where the machine
+// keeps its words lowest byte first, which is where they were made.
+bool LooksStoredDate(std::string_view t) {
+    if (t.size() != kStoredDateSize) {
+        return false;
+    }
+    if constexpr (std::endian::native == std::endian::little) {
+        return std::all_of(kDateWords.begin(), kDateWords.end(), [&](const DateWord& shape) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, t.data() + shape.at, sizeof word);
+            return WordMatches(word, shape);
+        });
+    } else {
+        constexpr std::string_view shape = "dddd-dd-dd dd:dd:dd";
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            const bool digit = t[i] >= '0' && t[i] <= '9';
+            if (shape[i] == 'd' ? !digit : t[i] != shape[i]) {
+                return false;
+            }
+        }
+        return true;
+    }
 }
 
 // The date of a text in the stored form, read without the general parser;
@@ -209,15 +259,8 @@ std::optional<platform::DateTime> StoredDate(std::string_view t) {
     if (!LooksStoredDate(t)) {
         return std::nullopt;
     }
-    auto number = [&](std::size_t at, std::size_t digits) {
-        int n = 0;
-        for (std::size_t i = at; i < at + digits; ++i) {
-            n = n * 10 + (t[i] - '0');
-        }
-        return n;
-    };
-    const platform::DateTime d{number(0, 4),  number(5, 2),  number(8, 2),
-                               number(11, 2), number(14, 2), number(17, 2)};
+    const auto two = [&](std::size_t at) { return (t[at] - '0') * 10 + (t[at + 1] - '0'); };
+    const platform::DateTime d{two(0) * 100 + two(2), two(5), two(8), two(11), two(14), two(17)};
     if (!d.isValid()) {
         return std::nullopt;
     }

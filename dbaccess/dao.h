@@ -35,6 +35,7 @@
 // second Edit works). Readers never wait for the writer.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -392,6 +393,13 @@ class Database {
     // A select in the Jet dialect. Parameters, written "?" in the text, are
     // bound in order: text from outside the program never goes into SQL.
     Recordset OpenRecordset(std::string_view sql, const std::vector<Value>& params = {});
+    // The same for a select over one table (a dynaset), handing `each` the
+    // value of the table's `column` for every row, in the recordset's order,
+    // from the reading that fixes its keys: the values of its very rows, read
+    // with no pass of their own. An exception of `each` ends the open. 3265
+    // for a column the table lacks, 3251 for a select that is no dynaset.
+    Recordset OpenRecordset(std::string_view sql, const std::vector<Value>& params,
+                            std::string_view column, const std::function<void(const Value&)>& each);
     void Execute(std::string_view sql, const std::vector<Value>& params = {});
     ForwardOnlyRecordset OpenForwardOnly(std::string_view sql,
                                          const std::vector<Value>& params = {});
@@ -477,9 +485,19 @@ class DBEngine {
                             Journal journal = Journal::WriteAhead);
     Workspace& Workspaces(int index);
 
+    // Calls `each` now and then while a statement of a database of this
+    // engine runs (open ones and those opened later): about every `steps`
+    // steps of the engine, so that a program can keep its window painted
+    // through a long statement. `each` must not use the databases; an
+    // exception of it is dropped. An empty `each` ends the calls.
+    void WhileWorking(std::function<void()> each, int steps = kWhileWorkingSteps);
+    static constexpr int kWhileWorkingSteps = 10000;
+
   private:
     Database Register(std::shared_ptr<Database::Impl> impl);
     std::unique_ptr<Workspace> workspace_;
+    std::shared_ptr<const std::function<void()>> whileWorking_;
+    int whileWorkingSteps_ = kWhileWorkingSteps;
 };
 
 }  // namespace dao

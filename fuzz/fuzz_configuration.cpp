@@ -1,5 +1,5 @@
 // The archiver's reader of the host configuration on any file: the two
-// entries it needs, or an error for the caller.
+// entries it needs, or an error for the caller that names the cause.
 
 #include <exception>
 
@@ -15,7 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Escribir("sarnowvesk.ini", fuzz::Texto(data, size)).string();
     try {
         archiver::LeerConfiguracion();
-    } catch (const archiver::FinDelPrograma&) {
     } catch (const std::exception&) {
     }
     return 0;

@@ -62,11 +62,11 @@ void ArchiverTest::WriteIni(const std::string& conVacuno, const std::string& dia
     WriteIni(entries);
 }
 
-void ArchiverTest::Run(const std::string& mode, const std::string& conVacuno,
-                       const std::string& diasHistorico) {
+int ArchiverTest::Run(const std::string& mode, const std::string& conVacuno,
+                      const std::string& diasHistorico) {
     WriteFifo(mode);
     WriteIni(conVacuno, diasHistorico);
-    archiver::Main();
+    return archiver::Main();
 }
 
 void ArchiverTest::InsertAll(const std::filesystem::path& db, const std::string& table,

@@ -36,9 +36,10 @@ class ArchiverTest : public ::testing::Test {
     // An ini of 77 pairs with entry 5 and entry 76 set.
     void WriteIni(const std::string& conVacuno, const std::string& diasHistorico);
 
-    // Hand-off in `mode`, configuration, then the program's start-up.
-    void Run(const std::string& mode = "procsiosi", const std::string& conVacuno = "#FALSE#",
-             const std::string& diasHistorico = "");
+    // Hand-off in `mode`, configuration, then the program's start-up; its
+    // exit code.
+    int Run(const std::string& mode = "procsiosi", const std::string& conVacuno = "#FALSE#",
+            const std::string& diasHistorico = "");
 
     void Insert(const std::string& table, const Row& row) { Insert(hostPath, table, row); }
     static void Insert(const std::filesystem::path& db, const std::string& table, const Row& row) {

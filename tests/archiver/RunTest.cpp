@@ -9,10 +9,13 @@
 #include <future>
 #include <thread>
 
+#include "archiver/boot.h"
 #include "archiver/frmProc.h"
 #include "archiver/proc.h"
 #include "archiver/var.h"
 #include "tests/archiver/ArchiverFixture.h"
+#include "ui/Form.h"
+#include "ui/Toolkit.h"
 
 namespace archivertest {
 namespace {
@@ -300,6 +303,105 @@ TEST_F(RunTest, RowsWhoseDateIsNoDateStayInTheHostAndAreCounted) {
     }
 }
 
+// Rows whose date is Null stay in the host and are counted with the texts
+// that are no date. After the cut-off the count passes the years of the rows
+// kept there a year at a time: the texts that are no date between and after
+// them are still counted, and a text that begins with a year ("3000-01-01x")
+// is left to the run whose window reaches it.
+TEST_F(RunTest, NullDatesAndNoDatesAmongTheYearsKeptAreCounted) {
+    Insert("tickets", {{"NUME", "M1"}, {"D_FECHA", Date(2023, 6, 1)}});
+    Insert("tickets", {{"NUME", "N1"}});
+    Insert("tickets", {{"NUME", "N2"}});
+    Insert("gthora", {{"HORA", "11"}});
+    const Names kept = {"K1", "K2", "K3", "K4", "K5", "N1", "N2", "T1", "T2", "T3", "T4"};
+    for (const auto& [tag, date] :
+         std::vector<std::pair<const char*, platform::DateTime>>{{"K1", Date(2024, 3, 10, 8, 0, 0)},
+                                                                 {"K2", Date(2024, 12, 31)},
+                                                                 {"K3", Date(2025, 6, 1)},
+                                                                 {"K4", Date(2031, 1, 1)},
+                                                                 {"K5", Date(9999, 12, 31)}}) {
+        Insert("tickets", {{"NUME", tag}, {"D_FECHA", date}});
+    }
+    {
+        dao::DBEngine engine;
+        dao::Database host = engine.OpenDatabase(hostPath.string());
+        for (const auto& [tag, text] : std::vector<std::pair<const char*, const char*>>{
+                 {"T1", "3000-01-01x"}, {"T2", "31/12/2023"}, {"T3", "5/5/2023"}, {"T4", "zzz"}}) {
+            Insert("tickets", {{"NUME", tag}, {"D_FECHA", Date(2023, 1, 1)}});
+            host.Execute("UPDATE tickets SET D_FECHA = ? WHERE NUME = ?", {text, tag});
+        }
+    }
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(Run(), archiver::kSalidaCompleta);
+        EXPECT_EQ(HostColumn("tickets", "NUME"), kept);
+        EXPECT_EQ(HostColumn("gthora", "HORA"), Names{"11"});
+        EXPECT_EQ(Column(Archive("202306"), "tickets", "NUME"), Names{"M1"});
+        const Names log = RunLog();
+        for (const char* line :
+             {"tabla tickets: 5 registros con fecha no válida quedan sin archivar",
+              "tabla gthora: 1 registros con fecha no válida quedan sin archivar"}) {
+            EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
+        }
+    }
+}
+
+// The customer rows that the archive refuses stay out of it, and the run log
+// counts them with the first error, as it does for sales rows.
+TEST_F(RunTest, CustomerRowsTheArchiveRefusesAreLogged) {
+    Insert("cabecera", {{"NUME", "T1"}, {"D_FECHA", Date(2023, 5, 1)}});
+    MakeNarrowArchive("202305");
+    {
+        dao::DBEngine engine;
+        engine.OpenDatabase(Archive("202305").string())
+            .Execute("alter table cliente alter column nom_cli TEXT(5)");
+    }
+    InsertAll(hostPath, "cliente",
+              {{{"cod_cli", 1.0}, {"nom_cli", "uno"}},
+               {{"cod_cli", 2.0}, {"nom_cli", "cliente dos"}},
+               {{"cod_cli", 3.0}, {"nom_cli", "tres"}}});
+    EXPECT_EQ(Run(), archiver::kSalidaCompleta);
+    EXPECT_EQ(Column(Archive("202305"), "cliente", "nom_cli"), (Names{"tres", "uno"}));
+    EXPECT_EQ(HostColumn("cliente", "cod_cli").size(), 3u);
+    const Names log = RunLog();
+    const auto customers = std::find(log.begin(), log.end(), "SELECT * FROM cliente");
+    ASSERT_NE(customers, log.end());
+    ASSERT_GE(log.end() - customers, 3);
+    EXPECT_EQ(*(customers + 1), "número de registros:000003");
+    EXPECT_EQ(*(customers + 2),
+              "tabla cliente: 1 registros no copiados quedan sin archivar; primer Error:3163 --> "
+              "The field is too small to accept the amount of data you attempted to add. Try "
+              "inserting or pasting less data. (field 'nom_cli')");
+}
+
+// A month whose archive cannot be written (here one that a newer version of
+// the engine's file format made read-only) stays in the host, and the run
+// log names that archive's error beside the step's first refused row.
+TEST_F(RunTest, AnArchiveThatCannotBeWrittenIsNamed) {
+    Insert("gthora", {{"HORA", "10"}, {"FECHA", Date(2023, 2, 1)}});
+    Insert("gthora", {{"HORA", ""}, {"FECHA", Date(2023, 2, 2)}});
+    Insert("gthora", {{"HORA", "11"}, {"FECHA", Date(2023, 5, 1)}});
+    MakeNarrowArchive("202305");
+    {
+        // The header's write version 3: the engine opens the file read-only.
+        std::string bytes = testsupport::readBytes(Archive("202305"));
+        bytes[18] = 3;
+        testsupport::writeBytes(Archive("202305"), bytes);
+    }
+    EXPECT_EQ(Run(), archiver::kSalidaCompleta);
+    EXPECT_EQ(HostColumn("gthora", "HORA"), (Names{"", "11"}));
+    EXPECT_EQ(Column(Archive("202302"), "gthora", "HORA"), Names{"10"});
+    const Names log = RunLog();
+    for (const std::string& line :
+         {std::string("tabla gthora: 2 registros no copiados quedan sin archivar; primer "
+                      "Error:3315 --> Field 'HORA' cannot be a zero-length string."),
+          std::string(
+              "tabla gthora: copia al archivo 202305 detenida, 1 registros quedan sin "
+              "archivar; Error:3027 --> Cannot update. Database or object is read-only.")}) {
+        EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
+    }
+}
+
 // An error that ends the run early is the run log's last line, with its
 // number and description; the steps before it are done, the later ones not.
 TEST_F(RunTest, AnErrorThatEndsTheRunIsLogged) {
@@ -309,7 +411,7 @@ TEST_F(RunTest, AnErrorThatEndsTheRunIsLogged) {
     ASSERT_EQ(sqlite3_open(hostPath.c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db, "DROP TABLE gthora", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
-    Run();
+    EXPECT_EQ(Run(), archiver::kSalidaError);
     EXPECT_TRUE(HostColumn("cabecera", "NUME").empty());
     EXPECT_EQ(HostColumn("tickets", "NUME"), Names{"L1"});
     const Names log = RunLog();
@@ -352,6 +454,34 @@ TEST_F(RunTest, DeletionThatGivesUpOnTheLockIsFinishedByTheNextRun) {
     EXPECT_EQ(Column(Archive("202305"), "tickets", "NUME"), Names{"L1"});
     EXPECT_FALSE(std::filesystem::exists(hostDir / "S" / "traspaso.txt"));
     EXPECT_EQ(RunLog().front().rfind("SELECT * FROM cabecera", 0), 0u);
+}
+
+// A toolkit that counts the repaints of the windows it is asked for.
+class CountedRepaints : public ui::HeadlessToolkit {
+  public:
+    void Repaint(ui::Form&) override { ++repaints; }
+    int repaints = 0;
+};
+
+// Inside a long step the window is painted again at its pace, inside the
+// engine's statements too (here one month of rows, copied by one statement),
+// while the views are drawn at the bar's steps only.
+TEST_F(RunTest, TheWindowIsPaintedAtItsPaceInsideALongStep) {
+    std::vector<Row> rows;
+    for (int i = 0; i < 2000; ++i) {
+        rows.push_back({{"NUME", "L" + std::to_string(i)}, {"D_FECHA", Date(2023, 4, 1 + i % 28)}});
+    }
+    InsertAll(hostPath, "tickets", rows);
+    CountedRepaints toolkit;
+    ui::SetCurrentToolkit(&toolkit);
+    archiver::Variables().Progreso.SetRitmo(std::chrono::milliseconds(0));
+    EXPECT_EQ(Run(), archiver::kSalidaCompleta);
+    archiver::Variables().Progreso.SetRitmo(archiver::frmProc::kRitmo);
+    ui::SetCurrentToolkit(nullptr);
+    EXPECT_TRUE(HostColumn("tickets", "NUME").empty());
+    EXPECT_EQ(shown, (std::vector<int>{0, 0, 3, 4, 5, 6, 7, 8, 10, 10}));
+    // Each step's repaint draws the views too; the others are the pace's.
+    EXPECT_GT(toolkit.repaints, static_cast<int>(shown.size()) + 20);
 }
 
 TEST(ArchiveSteps, ProgressLine) {

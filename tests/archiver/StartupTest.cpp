@@ -1,13 +1,20 @@
-// Start-up of the archiver: hand-off file, host configuration, run mode and
-// the messages that end a failed start.
+// Start-up of the archiver: command line, hand-off file, host configuration,
+// run mode, and what a failed start tells: its message box, the run log's
+// line naming the cause, and its exit code.
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string_view>
 
 #include "archiver/boot.h"
 #include "archiver/tools.h"
 #include "archiver/var.h"
 #include "platform/Conversion.h"
+#include "platform/Process.h"
 #include "tests/archiver/ArchiverFixture.h"
+#include "ui/WindowLanguage.h"
 
 namespace archivertest {
 namespace {
@@ -16,53 +23,100 @@ const std::string kNotFromHost = "This program must be executed by Sarnow+";
 const std::string kNoIni = "Error accediendo a sarnowvesk.ini";
 const std::string kClosing = "Este programa sólo puede ser ejecutado desde Sarnow+";
 
+// Headless boxes that also note the language of the windows while each box
+// is up: the language its button speaks.
+class LanguageOfBoxes : public ui::HeadlessDialogs {
+  public:
+    void MsgBox(const std::string& text, const std::string& title, ui::Icon icon) override {
+        languages.push_back(ui::WindowLanguage());
+        HeadlessDialogs::MsgBox(text, title, icon);
+    }
+    std::vector<ui::Language> languages;
+};
+
 class StartupTest : public ArchiverTest {
   protected:
     void SetUp() override {
         ArchiverTest::SetUp();
+        ui::SetCurrentDialogs(&boxes);
+        ui::SetWindowLanguage(ui::Language::Spanish);  // as the program sets it
         testsupport::writeBytes(programDir / "registro.txt", "old run\r\n");
         Insert("cabecera", {{"NUME", "T1"}, {"D_FECHA", Date(2023, 5, 1)}});
     }
 
-    void ExpectMessage(const std::string& text) {
-        ASSERT_EQ(dialogs.Messages().size(), 1u);
-        EXPECT_EQ(dialogs.Messages()[0].text, text);
-        EXPECT_EQ(dialogs.Messages()[0].title, "TrezzoVesk");
-        EXPECT_EQ(dialogs.Messages()[0].icon, ui::Icon::Critical);
+    void TearDown() override {
+        ui::SetWindowLanguage(ui::Language::English);
+        ArchiverTest::TearDown();
     }
-    // A run that got as far as the archive leaves the host without its row.
-    bool Archived() { return HostColumn("cabecera", "NUME").empty(); }
+
+    void ExpectMessage(const std::string& text, ui::Language language = ui::Language::Spanish) {
+        ASSERT_EQ(boxes.Messages().size(), 1u);
+        EXPECT_EQ(boxes.Messages()[0].text, text);
+        EXPECT_EQ(boxes.Messages()[0].title, "TrezzoVesk");
+        EXPECT_EQ(boxes.Messages()[0].icon, ui::Icon::Critical);
+        EXPECT_EQ(boxes.languages.at(0), language);
+    }
+    // Nothing moved: the host keeps its row and no archive was made.
+    void ExpectNothingMoved() {
+        EXPECT_EQ(HostColumn("cabecera", "NUME"), std::vector<std::string>{"T1"});
+        EXPECT_FALSE(std::filesystem::exists(Archive("202305")));
+    }
+    // The run log holds only the line that names the cause.
+    void ExpectLogged(const std::string& line) {
+        const std::vector<std::string> log = RunLog();
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].rfind(line, 0), 0u) << log[0] << "\nexpected to begin with\n" << line;
+    }
+    // "@ini", "@fifo" and "@dir" stand for the fixture's paths.
+    std::string Paths(std::string text) const {
+        for (const auto& [mark, path] :
+             {std::pair{std::string("@ini"), iniPath},
+              std::pair{std::string("@fifo"), programDir / "fifo"},
+              std::pair{std::string("@host"), hostPath}, std::pair{std::string("@dir"), hostDir}}) {
+            for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark)) {
+                text.replace(at, mark.size(), path.string());
+            }
+        }
+        return text;
+    }
+
+    LanguageOfBoxes boxes;
 };
 
-TEST_F(StartupTest, WithoutFifoOnlyTheOldRunLogGoes) {
+TEST_F(StartupTest, WithoutFifoTheRunLogNamesIt) {
     WriteIni("#FALSE#", "");
-    archiver::Main();
-    ExpectMessage(kNotFromHost);
-    EXPECT_FALSE(std::filesystem::exists(programDir / "registro.txt"));
+    EXPECT_EQ(archiver::Main(), archiver::kSalidaArranque);
+    ExpectMessage(kNotFromHost, ui::Language::English);
+    ExpectLogged(Paths("Error:53 --> File not found: the hand-off file '" +
+                       (programDir / "fifo").string() + "'"));
     EXPECT_FALSE(std::filesystem::exists(hostDir / "S"));
-    EXPECT_FALSE(Archived());
+    ExpectNothingMoved();
+    EXPECT_EQ(ui::WindowLanguage(), ui::Language::Spanish);  // the program's, as it was
 }
 
 TEST_F(StartupTest, UnreadableConfigurationIsNamedAfterTheHostsFile) {
     WriteFifo("procsiosi");
-    archiver::Main();
+    EXPECT_EQ(archiver::Main(), archiver::kSalidaArranque);
     ExpectMessage(kNoIni);
+    ExpectLogged(
+        Paths("Error:53 --> File not found: the host configuration '@ini' (line 2 of the "
+              "hand-off file) cannot be opened"));
     EXPECT_TRUE(std::filesystem::is_directory(hostDir / "S"));
-    EXPECT_FALSE(std::filesystem::exists(programDir / "registro.txt"));
-    EXPECT_FALSE(Archived());
+    ExpectNothingMoved();
 }
 
 struct Start {
     const char* name;
-    std::vector<std::string> fifo;  // empty: the usual seven lines with `mode`
-    std::string mode;
-    std::string lineEnd;
-    std::vector<std::string> ini;  // empty: 77 pairs, entry 5 "#FALSE#"
-    std::string iniText;           // used instead of `ini` when set
-    bool runs;
-    // A start that fails before the run has no run log; a run that fails
-    // to open the host database logs the error that ended it.
-    std::string loggedError = {};
+    std::vector<std::string> fifo = {};  // empty: the usual seven lines with `mode`
+    std::string mode = "procsiosi";
+    std::string lineEnd = "\r\n";
+    std::vector<std::string> ini = {};         // empty: 77 pairs, entry 5 "0"
+    std::optional<std::string> iniText = {};   // used instead of `ini` when set
+    std::optional<std::string> fifoText = {};  // used instead of `fifo` when set
+    // 0: the run completes. Otherwise the closing message, nothing moved,
+    // and the run log's one line, which begins so.
+    int exit = archiver::kSalidaCompleta;
+    std::string logged = {};
     friend void PrintTo(const Start& s, std::ostream* os) { *os << s.name; }
 };
 
@@ -76,110 +130,181 @@ std::vector<std::string> Pairs(std::size_t count, const std::string& entry5 = "0
     return entries;
 }
 
-TEST_P(StartupCases, RunsOrEndsWithTheClosingMessage) {
+std::vector<std::string> Fifo(const std::string& host, std::size_t lines = 7) {
+    std::vector<std::string> all{host, "@ini", "procsiosi", "", "Y", "admin", "3"};
+    all.resize(lines);
+    return all;
+}
+
+TEST_P(StartupCases, RunsOrTellsWhyNot) {
     const Start& s = GetParam();
-    if (s.fifo.empty()) {
+    if (s.fifoText) {
+        testsupport::writeBytes(programDir / "fifo", Paths(*s.fifoText));
+    } else if (s.fifo.empty()) {
         WriteFifo(s.mode, s.lineEnd);
     } else {
-        // "@host", "@ini" and "@dir" stand for the fixture's paths.
         std::vector<std::string> lines = s.fifo;
         for (std::string& line : lines) {
-            for (const auto& [mark, path] : {std::pair{std::string("@host"), hostPath},
-                                             std::pair{std::string("@ini"), iniPath},
-                                             std::pair{std::string("@dir"), hostDir}}) {
-                if (line.rfind(mark, 0) == 0) {
-                    line = path.string() + line.substr(mark.size());
-                }
-            }
+            line = Paths(line);
         }
         WriteFifoLines(lines, s.lineEnd);
     }
-    if (!s.iniText.empty()) {
-        testsupport::writeBytes(iniPath, s.iniText);
+    if (s.iniText) {
+        testsupport::writeBytes(iniPath, *s.iniText);
     } else {
         WriteIni(s.ini.empty() ? Pairs(77) : s.ini);
     }
-    archiver::Main();
-    if (s.runs) {
-        EXPECT_TRUE(dialogs.Messages().empty());
-        EXPECT_TRUE(Archived());
+    EXPECT_EQ(archiver::Main(), s.exit);
+    if (s.exit == archiver::kSalidaCompleta) {
+        EXPECT_TRUE(boxes.Messages().empty());
+        EXPECT_TRUE(HostColumn("cabecera", "NUME").empty());
         EXPECT_FALSE(RunLog().empty());
     } else {
         ExpectMessage(kClosing);
-        EXPECT_FALSE(Archived());
-        const std::vector<std::string> log = RunLog();
-        if (s.loggedError.empty()) {
-            EXPECT_TRUE(log.empty());
-        } else {
-            ASSERT_EQ(log.size(), 1u);
-            EXPECT_EQ(log[0].rfind(s.loggedError, 0), 0u) << log[0];
-        }
+        ExpectNothingMoved();
+        ExpectLogged(Paths(s.logged));
     }
 }
+
+constexpr int kFailed = archiver::kSalidaArranque;
+const std::string kIni = "the host configuration '@ini'";
 
 INSTANTIATE_TEST_SUITE_P(
     Archiver, StartupCases,
     ::testing::Values(
-        Start{"Procsiosi", {}, "procsiosi", "\r\n", {}, "", true},
-        Start{"UpperCaseMode", {}, "PROCSIOSI", "\r\n", {}, "", true},
-        Start{"MixedCaseMode", {}, "ProcTotalHistorico", "\r\n", {}, "", true},
-        Start{"LoneCarriageReturns", {}, "procsiosi", "\r", {}, "", true},
-        Start{"LoneLineFeeds", {}, "procsiosi", "\n", {}, "", true},
-        Start{"ModeWithBlank", {}, "procsiosi ", "\r\n", {}, "", false},
-        Start{"UnknownMode", {}, "archivar", "\r\n", {}, "", false},
-        Start{"Pairs151", {}, "procsiosi", "\r\n", Pairs(151), "", true},
-        Start{"Pairs152", {}, "procsiosi", "\r\n", Pairs(152), "", false},
-        Start{"FivePairs", {}, "procsiosi", "\r\n", Pairs(5), "", false},
-        Start{"Entry5Empty", {}, "procsiosi", "\r\n", Pairs(77, ""), "", false},
-        Start{"Entry5True", {}, "procsiosi", "\r\n", Pairs(77, "#TRUE#"), "", true},
-        Start{"Entry5Word", {}, "procsiosi", "\r\n", Pairs(77, "Si"), "", false},
-        Start{"PairCutShort", {}, "procsiosi", "\r\n", {}, "\"a\",1\r\n\"b\"\r\n", false},
-        Start{"SixLineFifo",
-              {"@host", "@ini", "procsiosi", "", "Y", "admin"},
-              "",
-              "\r\n",
-              {},
-              "",
-              false},
-        Start{"PathWithoutFolder",
-              {"host.mdb", "@ini", "procsiosi", "", "Y", "admin", "3"},
-              "",
-              "\r\n",
-              {},
-              "",
-              false},
-        Start{"ArchiveFolderWithoutParent",
-              {"@dir/falta/host.mdb", "@ini", "procsiosi", "", "Y", "admin", "3"},
-              "",
-              "\r\n",
-              {},
-              "",
-              false},
-        Start{"HostDatabaseMissing",
-              {"@dir/otro.mdb", "@ini", "procsiosi", "", "Y", "admin", "3"},
-              "",
-              "\r\n",
-              {},
-              "",
-              false,
-              "Error:3024 --> Could not find file"}),
+        Start{.name = "Procsiosi"}, Start{.name = "UpperCaseMode", .mode = "PROCSIOSI"},
+        Start{.name = "MixedCaseMode", .mode = "ProcTotalHistorico"},
+        Start{.name = "LoneCarriageReturns", .lineEnd = "\r"},
+        Start{.name = "LoneLineFeeds", .lineEnd = "\n"},
+        Start{.name = "ModeWithBlank",
+              .mode = "procsiosi ",
+              .exit = kFailed,
+              .logged = "Error:1000 --> Unknown run mode 'procsiosi ' on line 3 of the hand-off "
+                        "file '@fifo': procsiosi or proctotalhistorico expected"},
+        Start{.name = "UnknownMode",
+              .mode = "archivar",
+              .exit = kFailed,
+              .logged = "Error:1000 --> Unknown run mode 'archivar' on line 3"},
+        Start{.name = "Pairs151", .ini = Pairs(151)},
+        Start{
+            .name = "Pairs152",
+            .ini = Pairs(152),
+            .exit = kFailed,
+            .logged = "Error:9 --> Subscript out of range: " + kIni + " holds more than 151 pairs"},
+        Start{.name = "FivePairs",
+              .ini = Pairs(5),
+              .exit = kFailed,
+              .logged = "Error:13 --> Type mismatch: " + kIni +
+                        " holds 5 pairs, none for entry 5: True, False or a number expected"},
+        Start{.name = "EmptyConfiguration",
+              .iniText = "",
+              .exit = kFailed,
+              .logged = "Error:13 --> Type mismatch: " + kIni + " holds 0 pairs, none for entry 5"},
+        Start{.name = "Entry5Empty",
+              .ini = Pairs(77, ""),
+              .exit = kFailed,
+              .logged = "Error:13 --> Type mismatch: entry 5 of " + kIni + " is ''"},
+        Start{.name = "Entry5True", .ini = Pairs(77, "#TRUE#")},
+        Start{.name = "Entry5Word",
+              .ini = Pairs(77, "Si"),
+              .exit = kFailed,
+              .logged = "Error:13 --> Type mismatch: entry 5 of " + kIni + " is 'Si'"},
+        Start{.name = "PairCutShort",
+              .iniText = "\"a\",1\r\n\"b\"\r\n",
+              .exit = kFailed,
+              .logged = "Error:62 --> Input past end of file: " + kIni + " ends inside pair 1"},
+        Start{.name = "SixLineFifo",
+              .fifo = Fifo("@host", 6),
+              .exit = kFailed,
+              .logged = "Error:62 --> Input past end of file: the hand-off file '@fifo' holds 6 "
+                        "of its seven lines"},
+        Start{.name = "EmptyFifo",
+              .fifoText = "",
+              .exit = kFailed,
+              .logged = "Error:62 --> Input past end of file: the hand-off file '@fifo' holds 0 "
+                        "of its seven lines"},
+        Start{.name = "BinaryFifo",
+              .fifoText = "@host" + std::string(1, '\0') +
+                          "\x01\r\n@ini\r\nprocsiosi\r\n\r\nY\r\na\r\n3\r\n",
+              .exit = kFailed,
+              .logged = "Error:75 --> Path/File access error: line 1 of the hand-off file "
+                        "'@fifo' holds a NUL character"},
+        Start{.name = "PathWithoutFolder",
+              .fifo = Fifo("host.mdb"),
+              .exit = kFailed,
+              .logged = "Error:52 --> Bad file name or number: the database path 'host.mdb' (line "
+                        "1 of the hand-off file) names no folder"},
+        Start{.name = "ArchiveFolderWithoutParent",
+              .fifo = Fifo("@dir/falta/host.mdb"),
+              .exit = kFailed,
+              .logged = "Error:76 --> Path not found: the archive folder '@dir/falta/S' cannot be "
+                        "created"},
+        Start{.name = "HostDatabaseMissing",
+              .fifo = Fifo("@dir/otro.mdb"),
+              .exit = kFailed,
+              .logged = "Error:3024 --> Could not find file '@dir/otro.mdb'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, Entry76SetsTheDaysKept) {
     struct Case {
         std::string entry76;
-        bool runs;
+        int exit;
+        std::string logged;
     };
     // 10 March 2024: 7 days keep 3 March onwards; the row of 1 March goes.
     Insert("cabecera", {{"NUME", "T2"}, {"D_FECHA", Date(2024, 3, 4)}});
-    for (const Case& c : {Case{"40000", false}, Case{"siete", false}, Case{"7", true}}) {
+    for (const Case& c :
+         {Case{"40000", archiver::kSalidaArranque,
+               "Error:6 --> Overflow: entry 76 of " + kIni +
+                   " is '40000': empty or a whole number from -32768 to 32767 expected"},
+          Case{"siete", archiver::kSalidaArranque, "Error:13 --> Type mismatch: entry 76"},
+          Case{"7", archiver::kSalidaCompleta, ""}}) {
         SCOPED_TRACE(c.entry76);
-        dialogs.Clear();
-        Run("proctotalhistorico", "0", c.entry76);
-        EXPECT_EQ(dialogs.Messages().size(), c.runs ? 0u : 1u);
-        EXPECT_EQ(archiver::Variables().DiasHistorico, c.runs ? 7 : 0);
+        boxes.Clear();
+        EXPECT_EQ(Run("proctotalhistorico", "0", c.entry76), c.exit);
+        EXPECT_EQ(boxes.Messages().size(), c.exit == archiver::kSalidaCompleta ? 0u : 1u);
+        EXPECT_EQ(archiver::Variables().DiasHistorico, c.logged.empty() ? 7 : 0);
+        if (!c.logged.empty()) {
+            ExpectLogged(Paths(c.logged));
+        }
     }
     EXPECT_EQ(HostColumn("cabecera", "NUME"), std::vector<std::string>{"T2"});
+}
+
+// `--help` and any other argument run nothing, whatever the hand-off file
+// asks for; the run log of the last run stays.
+TEST_F(StartupTest, TheCommandLineRunsNothing) {
+    WriteFifo("procsiosi");
+    WriteIni("0", "");
+    const char* bin = std::getenv("QUILLORA_TEST_BIN");
+    const std::filesystem::path program =
+        std::filesystem::path(bin != nullptr ? bin : ".") / "archiver" / "trezzovesk";
+    for (const auto& [argument, exit] :
+         {std::pair{"--help", archiver::kSalidaCompleta}, std::pair{"--run", archiver::kSalidaUso},
+          std::pair{"procsiosi", archiver::kSalidaUso}}) {
+        SCOPED_TRACE(argument);
+        EXPECT_EQ(platform::Process::Start(program, {argument}).Wait(), exit);
+        EXPECT_EQ(RunLog(), std::vector<std::string>{"old run"});
+        ExpectNothingMoved();
+        EXPECT_FALSE(std::filesystem::exists(hostDir / "S"));
+    }
+}
+
+TEST(ArchiverCommandLine, HelpTellsWhatTheProgramReadsAndWrites) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::vector<std::string_view> help{"--help"};
+    EXPECT_EQ(archiver::LineaDeOrdenes(help, out, err), archiver::kSalidaCompleta);
+    for (const char* word :
+         {"TREZZOVESK_DIR", "fifo", "procsiosi", "proctotalhistorico", "entry 5", "entry 76",
+          "registro.txt", "S/yyyymm.mdb", "Exit codes", "3  the start failed"}) {
+        EXPECT_NE(out.str().find(word), std::string::npos) << word;
+    }
+    EXPECT_TRUE(err.str().empty());
+    const std::vector<std::string_view> other{"--help", "x"};
+    EXPECT_EQ(archiver::LineaDeOrdenes(other, out, err), archiver::kSalidaUso);
+    EXPECT_NE(err.str().find("--help"), std::string::npos);
+    EXPECT_EQ(archiver::LineaDeOrdenes({}, out, err), std::nullopt);
 }
 
 TEST(ArchiverTools, TextToBoolean) {

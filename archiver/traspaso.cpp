@@ -1,6 +1,7 @@
 #include "archiver/traspaso.h"
 
 #include <charconv>
+#include <limits>
 #include <sstream>
 
 #include "archiver/var.h"
@@ -12,6 +13,7 @@ namespace archiver {
 namespace {
 
 constexpr std::size_t kTramosPorLinea = 64;
+constexpr std::int64_t kClaveMayor = std::numeric_limits<std::int64_t>::max();
 
 // Appends " " and the key, written without a string of its own: a group's
 // keys are many.
@@ -30,7 +32,8 @@ std::vector<std::string> LineasDeClaves(const std::vector<std::int64_t>& claves)
     std::size_t tramos = 0;
     for (std::size_t i = 0; i < claves.size();) {
         std::size_t fin = i;
-        while (fin + 1 < claves.size() && claves[fin + 1] == claves[fin] + 1) {
+        while (fin + 1 < claves.size() && claves[fin] != kClaveMayor &&
+               claves[fin + 1] == claves[fin] + 1) {
             ++fin;
         }
         AnadirClave(linea, ' ', claves[i]);
@@ -66,8 +69,12 @@ void LeerClaves(std::istringstream& palabras, std::vector<std::int64_t>& claves,
         if (hasta < desde) {
             throw platform::FileError(platform::FileError::kPathFileAccessError, ruta);
         }
-        for (std::int64_t clave = desde; clave <= hasta; ++clave) {
+        // Stops at `hasta` itself: past the highest key there is no next one.
+        for (std::int64_t clave = desde;; ++clave) {
             claves.push_back(clave);
+            if (clave == hasta) {
+                break;
+            }
         }
     }
 }

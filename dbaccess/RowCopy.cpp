@@ -502,10 +502,12 @@ bool RowCopy::CopyAtOnce(long count) {
         return false;
     }
     // Keys that follow each other are a range of the table; others go as a
-    // list that drives the join, so that rows come in its order.
+    // list that drives the join, so that rows come in its order. Compared
+    // unsigned, so that the highest key does not overflow: the lowest after
+    // it would make an empty range, which sends the copy row by row.
     bool range = true;
     for (auto k = first; k + 1 != last && range; ++k) {
-        range = *(k + 1) == *k + 1;
+        range = static_cast<std::uint64_t>(*(k + 1)) == static_cast<std::uint64_t>(*k) + 1;
     }
     const std::string table = schema + "." + QuoteName(from.table->name);
     const std::string sql =

@@ -627,6 +627,27 @@ TEST_F(StepTest, ALeftoverMoveIsFinishedBeforeAnythingElse) {
     EXPECT_EQ(HostColumn("tickets", "NUME"), (Names{"L4", "nuevo"}));
 }
 
+// A leftover move whose keys reach the highest key the host can give (a
+// host that holds it gives new rows keys at random): the intent file holds
+// them, and the next run reads them back and finishes the move.
+TEST_F(StepTest, ALeftoverMoveUpToTheHighestKeyIsFinished) {
+    Insert("tickets", {{"NUME", "L3"}, {"D_FECHA", Date(2023, 2, 2)}});
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(hostPath.c_str(), &raw), SQLITE_OK);
+    for (const char* sql : {"UPDATE tickets SET rowid = 9223372036854775807 WHERE NUME = 'L3'",
+                            "UPDATE tickets SET rowid = 9223372036854775806 WHERE NUME = 'L2'"}) {
+        EXPECT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    }
+    sqlite3_close(raw);
+    Insert("tickets", {{"NUME", "L4"}, {"D_FECHA", Date(2023, 2, 3)}});
+    archiver::PasoEnCurso step(host, *tickets, Date(2024, 3, 10), run);
+    step.Copiar();  // and no deletion: as if killed here
+    archiver::CompletarTraspaso(host);
+    EXPECT_TRUE(HostColumn("tickets", "NUME").empty());
+    EXPECT_EQ(Column(Archive("202302"), "tickets", "NUME"), (Names{"L2", "L3", "L4"}));
+    EXPECT_FALSE(std::filesystem::exists(hostDir / "S" / "traspaso.txt"));
+}
+
 // An intent file that is not in the form the program writes stops the run
 // before anything is copied, rather than being taken for nothing pending.
 TEST_F(StepTest, AnIntentFileOfAnotherFormStopsTheRun) {

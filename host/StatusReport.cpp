@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "import_engine/configurator.h"
+#include "import_engine/importararticulos.h"
 #include "platform/CodePage.h"
 #include "platform/FileError.h"
 #include "platform/Paths.h"
@@ -118,7 +119,7 @@ std::string CausaResultado(const ImportPaths& rutas, std::string_view detalle) {
     const std::size_t separador = detalle.find(SeparadorError);
     const std::string nombre(detalle.substr(0, separador));
     std::string causa = "the result file " +
-                        (nombre.empty() ? ResultFileName(rutas.file) : nombre) +
+                        (nombre.empty() ? engine::NombreResultado(rutas.file) : nombre) +
                         " cannot be created in the application folder " +
                         Absoluta(rutas.application) + " (which --app-dir sets)";
     if (separador != std::string_view::npos)
@@ -321,10 +322,6 @@ std::vector<std::string> ProcessLogMark::ExplainingLines() const {
             lineas.emplace_back(mensaje);
     }
     return lineas;
-}
-
-std::string ResultFileName(const std::string& file) {
-    return file.substr(0, file.find('.')) + ".log";
 }
 
 ResultFileMark::ResultFileMark(fs::path file) : file_(std::move(file)) {

@@ -44,10 +44,6 @@ struct ImportPaths {
     std::string file;                   // the input file's name, trimmed
 };
 
-// The name of the result file of an input file: its name up to the first
-// "." and ".log".
-std::string ResultFileName(const std::string& file);
-
 // The result file as it was before the run, to tell afterwards whether the
 // run wrote it (each run creates it anew, unless no result file is written).
 // It is found letter case aside, as the engine writes it: over a file of the

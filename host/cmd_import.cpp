@@ -27,6 +27,7 @@
 #include "import_engine/VarPublics.h"
 #include "import_engine/VentanaImportacion.h"
 #include "import_engine/fio.h"
+#include "import_engine/importararticulos.h"
 #include "platform/Paths.h"
 #include "platform/Utf8.h"
 #include "ui/MessageLoop.h"
@@ -283,7 +284,7 @@ int RunImport(const Arguments& args, std::ostream& out, std::ostream& err) {
     PrepararEstado(pedido);
     const ImportPaths rutas = Rutas(engine::Estado(), pedido.fichero);
     const ProcessLogMark log(engine::RutaLogProceso());
-    const ResultFileMark resultado(rutas.application / ResultFileName(rutas.file));
+    const ResultFileMark resultado(rutas.application / engine::NombreResultado(rutas.file));
     ImportEnd fin;
     std::optional<ProgresoTerminal> progreso;
     int temporizador = 0;

@@ -94,11 +94,6 @@ std::int16_t A16Bits(std::int32_t valor) {
     return platform::RoundInt(static_cast<double>(valor));
 }
 
-// Name of the result file: the input name up to its first "." and ".log".
-std::string NombreResultado(const std::string& fichero) {
-    return fichero.substr(0, fichero.find('.')) + ".log";
-}
-
 std::int64_t ContarLineas(const fs::path& ruta) {
     platform::TextFileReader lector(ruta);
     std::string linea;
@@ -604,9 +599,7 @@ void Importacion::TerminarPorError(const std::string& linea, const std::exceptio
 // and text (which name the field or file involved), then, for an error of the
 // database, the database's path.
 std::string Importacion::MensajeError(const std::exception& error) const {
-    std::string texto = estado_.Idioma != 0
-                            ? resources::TextoEnIdioma(estado_.Idioma, IdTextoLineaNoImportada)
-                            : std::string("No se pudo importar la línea");
+    std::string texto = resources::TextoEnIdioma(estado_.Idioma, IdTextoLineaNoImportada);
     texto += " " + std::to_string(estado_.LineaActual - 1) + " (" + estado_.Fichero + ").\n";
     std::string descripcion = DescribirError(error);
     if (const std::size_t flecha = descripcion.find(" --> "); flecha != std::string::npos)
@@ -682,6 +675,10 @@ void AgregarCaducidad(VarPublics& estado, const std::string& texto) {
 }
 
 }  // namespace
+
+std::string NombreResultado(const std::string& fichero) {
+    return fichero.substr(0, fichero.find('.')) + ".log";
+}
 
 void ImportarFicheroArticulos(const std::string& fichero) {
     const ImportacionEnCurso enCurso;

@@ -21,6 +21,10 @@ namespace engine {
 // that name in PathFile deleted before it runs.
 void ImportarFicheroArticulos(const std::string& fichero);
 
+// The name of the result file of the input file `fichero`: its name up to
+// the first "." and ".log".
+std::string NombreResultado(const std::string& fichero);
+
 // Loads the shelf-life table (NumCaducidades, CadSeccion, CadSubseccion,
 // CadFamilia, CadDias) from caddata.txt in the application folder: one row per
 // non-blank line, characters 1-2 the section, characters 4 on the days. A

@@ -253,12 +253,12 @@ class Terminacion {
 };
 
 // Says on standard error which signal stopped the command, when one did.
-bool Parado(const ControlStop& parada, const char* orden, const char* hecho, std::ostream& err) {
+bool Parado(const ControlStop& parada, const char* orden, std::ostream& err) {
     const std::string senal = parada.Senal();
     if (senal.empty())
         return false;
-    err << "quillora-host " << orden << ": stopped by " << senal << ": the control's termination "
-        << hecho << "\n";
+    err << "quillora-host " << orden << ": stopped by " << senal
+        << ", which ran the control's termination\n";
     return true;
 }
 
@@ -298,7 +298,7 @@ int RunWindow(const Arguments& args, std::ostream& out, std::ostream& err) {
                           control.Call("importar");
                           bucle.exec();
                           terminacion.Comprobar();
-                          Parado(parada, "window", "closed the import window", err);
+                          Parado(parada, "window", err);
                           const std::string exito = control.Get("Exito");
                           out << "Exito=" << exito << std::endl;
                           return CodigoDeSalida(exito);
@@ -307,15 +307,15 @@ int RunWindow(const Arguments& args, std::ostream& out, std::ostream& err) {
 
 int RunConfigure(const Arguments& args, std::ostream& /*out*/, std::ostream& err) {
     const Pedido pedido = LeerArgumentos(args, {"--path-jwr"});
-    return ConControl(
-        pedido, "configure", err, [&err](const ControlLibrary& biblioteca, Control& control) {
-            Terminacion terminacion(control);
-            // From inside the editor's modal loop, which then ends.
-            const ControlStop parada(biblioteca, [&] { terminacion.Ejecutar(); });
-            control.Call("configurar");
-            terminacion.Comprobar();
-            return Parado(parada, "configure", "closed the layout editor", err) ? 1 : 0;
-        });
+    return ConControl(pedido, "configure", err,
+                      [&err](const ControlLibrary& biblioteca, Control& control) {
+                          Terminacion terminacion(control);
+                          // From inside the editor's modal loop, which then ends.
+                          const ControlStop parada(biblioteca, [&] { terminacion.Ejecutar(); });
+                          control.Call("configurar");
+                          terminacion.Comprobar();
+                          return Parado(parada, "configure", err) ? 1 : 0;
+                      });
 }
 
 }  // namespace host

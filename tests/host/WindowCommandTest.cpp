@@ -211,8 +211,9 @@ TEST_F(OrdenWindow, APollOfExitoLetsTheShownImportWindowWork) {
 
 // A person acting on the windows of a command and, once a window shows a
 // box of the control that waits (or, without `caja`, once `listo` holds),
-// a stop signal sent to this process. A box still waiting a minute after the
-// signal is answered by the test, which says so.
+// a stop signal sent to this process. Should that not come within a minute,
+// the signal is sent all the same, and a box still waiting a minute later is
+// answered by the test, which says so: the test never hangs.
 class SenalCuandoEspere {
   public:
     SenalCuandoEspere(std::function<bool()> listo, bool caja)
@@ -221,17 +222,20 @@ class SenalCuandoEspere {
         QObject::connect(&mirar_, &QTimer::timeout, [this] { Mirar(); });
         mirar_.start();
     }
-    bool Enviada() const { return enviada_; }
+    // Whether the signal was sent when it should be.
+    bool Enviada() const { return enviada_ && !tarde_; }
     bool CajaRespondidaPorLaPrueba() const { return respondida_; }
 
   private:
     void Mirar() {
         auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!enviada_ && listo_() && (!caja_ || caja != nullptr)) {
+        const bool vencido = std::chrono::steady_clock::now() > limite_;
+        if (!enviada_ && ((listo_() && (!caja_ || caja != nullptr)) || vencido)) {
             enviada_ = true;
+            tarde_ = vencido;
             limite_ = std::chrono::steady_clock::now() + std::chrono::seconds(60);
             ::raise(SIGTERM);
-        } else if (enviada_ && caja != nullptr && std::chrono::steady_clock::now() > limite_) {
+        } else if (enviada_ && caja != nullptr && vencido) {
             respondida_ = true;
             caja->reject();
         }
@@ -241,8 +245,10 @@ class SenalCuandoEspere {
     bool caja_;
     QTimer mirar_;
     bool enviada_ = false;
+    bool tarde_ = false;
     bool respondida_ = false;
-    std::chrono::steady_clock::time_point limite_;
+    std::chrono::steady_clock::time_point limite_ =
+        std::chrono::steady_clock::now() + std::chrono::seconds(60);
 };
 
 // A stop signal does what closing the host window does: the control's
@@ -273,8 +279,7 @@ TEST_F(OrdenWindow, AStopSignalRunsTheTerminationAndClosesABoxThatWaits) {
     EXPECT_TRUE(senal.Enviada());
     EXPECT_FALSE(senal.CajaRespondidaPorLaPrueba());
     EXPECT_EQ(err.str(),
-              "quillora-host window: stopped by SIGTERM: the control's termination closed the "
-              "import window\n");
+              "quillora-host window: stopped by SIGTERM, which ran the control's termination\n");
     EXPECT_EQ(out.str(), "Exito=18\n");
     EXPECT_EQ(codigo, 18);
     EXPECT_EQ(Ventana("quillora-host"), nullptr);
@@ -289,8 +294,7 @@ TEST_F(OrdenWindow, AStopSignalClosesTheLayoutEditorThroughTheTermination) {
         {"configure", "--library", QUILLORA_LIBRARY, "--path-jwr", jwr.string()}, out, err);
     EXPECT_TRUE(senal.Enviada());
     EXPECT_EQ(err.str(),
-              "quillora-host configure: stopped by SIGTERM: the control's termination closed the "
-              "layout editor\n");
+              "quillora-host configure: stopped by SIGTERM, which ran the control's termination\n");
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(codigo, 1);
     EXPECT_EQ(Boton("cmdeditar"), nullptr);

@@ -1,22 +1,10 @@
 #include "host/Interrupt.h"
 
 #include <csignal>
-#include <string_view>
 
 namespace host {
 
 namespace {
-
-struct Senal {
-    int numero;
-    std::string_view nombre;
-};
-
-constexpr std::array<Senal, 3> Senales{{
-    {SIGINT, "Ctrl-C"},
-    {SIGTERM, "SIGTERM"},
-    {SIGHUP, "SIGHUP"},
-}};
 
 // The first signal that came, set by the handler; a signal handler may touch
 // nothing but a variable of this kind, so this is the one piece of global
@@ -35,13 +23,13 @@ StopSignals::StopSignals() {
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < Senales.size(); ++i)
-        sigaction(Senales[i].numero, &action, &former_[i]);
+    for (std::size_t i = 0; i < kStopSignals.size(); ++i)
+        sigaction(kStopSignals[i].number, &action, &former_[i]);
 }
 
 StopSignals::~StopSignals() {
-    for (std::size_t i = 0; i < Senales.size(); ++i)
-        sigaction(Senales[i].numero, &former_[i], nullptr);
+    for (std::size_t i = 0; i < kStopSignals.size(); ++i)
+        sigaction(kStopSignals[i].number, &former_[i], nullptr);
 }
 
 bool StopSignals::Received() const {
@@ -49,9 +37,9 @@ bool StopSignals::Received() const {
 }
 
 std::string StopSignals::Name() const {
-    for (const Senal& senal : Senales) {
-        if (senal.numero == received)
-            return std::string(senal.nombre);
+    for (const StopSignal& senal : kStopSignals) {
+        if (senal.number == received)
+            return std::string(senal.name);
     }
     return {};
 }

@@ -3,19 +3,32 @@
 // The signals that stop a command as Ctrl-C does: SIGINT (Ctrl-C), SIGTERM
 // (kill, a service manager's stop) and SIGHUP (the terminal closed). The
 // signal handler only notes the signal; the command looks at the note on its
-// own thread (from a timer that a running import processes, or between its
-// steps) and asks for a cancel.
+// own thread (from a timer that a running import, a modal window and a
+// waiting box process, or between its steps) and asks for a cancel.
 
 #include <signal.h>
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace host {
 
+struct StopSignal {
+    int number;
+    std::string_view name;  // as the command names it
+};
+
+// The signals handled; the former handling of each is kept in their order.
+inline constexpr std::array kStopSignals{
+    StopSignal{SIGINT, "Ctrl-C"},
+    StopSignal{SIGTERM, "SIGTERM"},
+    StopSignal{SIGHUP, "SIGHUP"},
+};
+
 class StopSignals {
   public:
-    // Handles the three signals from now on, with none noted yet.
+    // Handles the signals from now on, with none noted yet.
     StopSignals();
     // The former handling of each back.
     ~StopSignals();
@@ -28,7 +41,7 @@ class StopSignals {
     std::string Name() const;
 
   private:
-    std::array<struct sigaction, 3> former_{};
+    std::array<struct sigaction, kStopSignals.size()> former_{};
 };
 
 }  // namespace host

@@ -12,7 +12,7 @@
 
 #include "host/Commands.h"
 #include "host/ControlClient.h"
-#include "host/Interrupt.h"
+#include "host/ControlStop.h"
 #include "host/OptionValues.h"
 #include "host/StatusReport.h"
 #include "platform/Paths.h"
@@ -40,14 +40,14 @@ const std::string_view ControlHelp =
     "once an import is over, whether it failed or not. When the process log (under the\n"
     "PathJWR set) tells that the import failed, --poll-exito prints its lines on\n"
     "standard error after Exito=N.\n"
-    "Ctrl-C, SIGTERM and SIGHUP call CancelarImportacion, inside a running import; the\n"
-    "actions after it are not run. Releasing the control at the end runs its termination.\n"
+    "Ctrl-C, SIGTERM and SIGHUP call CancelarImportacion, inside a running import (a\n"
+    "message box that waits for a person is closed); the actions after it are not run.\n"
+    "Releasing the control at the end runs its termination.\n"
     "Exits with 0 when every action succeeded, 1 when one failed or on a stop signal,\n"
     "64 for a wrong command line.\n";
 
 namespace {
 
-constexpr UINT IntervaloCancelacionMs = 50;
 // How long a poll lets the windows' messages through between two reads.
 constexpr int PausaSondeoMs = 100;
 constexpr const char* EstadoEnCurso = "4";
@@ -105,43 +105,6 @@ Pedido LeerArgumentos(const Arguments& args) {
     return pedido;
 }
 
-// Ctrl-C, SIGTERM or SIGHUP while the actions run: the handler notes it, and
-// the control's thread calls CancelarImportacion at once, from a timer that
-// the control's wait step processes while an import runs, or between two
-// actions.
-class Interrupcion {
-  public:
-    Interrupcion(const ControlLibrary& biblioteca, Control& control)
-        : biblioteca_(biblioteca), control_(control) {
-        temporizador_ = biblioteca_.SetTimer(IntervaloCancelacionMs, &AlTemporizador, this);
-    }
-    ~Interrupcion() { biblioteca_.KillTimer(temporizador_); }
-    Interrupcion(const Interrupcion&) = delete;
-    Interrupcion& operator=(const Interrupcion&) = delete;
-
-    // True once a stop signal came; the cancel has then been asked for.
-    bool Atender() {
-        if (senales_.Received() && !cancelado_) {
-            cancelado_ = true;
-            _ControlImportVesk* c = control_.Interface();
-            c->lpVtbl->CancelarImportacion(c);
-        }
-        return cancelado_;
-    }
-
-    // The signal that stopped the actions, by name.
-    std::string Senal() const { return senales_.Name(); }
-
-  private:
-    static void AlTemporizador(void* contexto) { static_cast<Interrupcion*>(contexto)->Atender(); }
-
-    const ControlLibrary& biblioteca_;
-    Control& control_;
-    StopSignals senales_;
-    UINT temporizador_ = 0;
-    bool cancelado_ = false;
-};
-
 // Between two reads of Exito a host with windows lets their messages through,
 // as its own message loop does between two ticks of its polling timer: the
 // import window paints, and a person imports or cancels in it (an import
@@ -182,7 +145,7 @@ class LogDeLaCorrida {
     std::optional<ProcessLogMark> marca_;
 };
 
-void Ejecutar(const Accion& accion, Control& control, Interrupcion& interrupcion,
+void Ejecutar(const Accion& accion, Control& control, ControlStop& interrupcion,
               const LogDeLaCorrida& log, std::ostream& out, std::ostream& err) {
     switch (accion.tipo) {
         case Tipo::Poner:
@@ -212,7 +175,7 @@ void Ejecutar(const Accion& accion, Control& control, Interrupcion& interrupcion
     }
 }
 
-int Interrumpido(const Interrupcion& interrupcion, std::ostream& err) {
+int Interrumpido(const ControlStop& interrupcion, std::ostream& err) {
     err << "quillora-host control: stopped by " << interrupcion.Senal()
         << ": CancelarImportacion was called and the remaining actions were not run\n";
     return 1;
@@ -225,7 +188,13 @@ int RunControl(const Arguments& args, std::ostream& out, std::ostream& err) {
     try {
         const ControlLibrary biblioteca(pedido.origen.Library());
         Control control = biblioteca.Create();
-        Interrupcion interrupcion(biblioteca, control);
+        // Ctrl-C, SIGTERM or SIGHUP while the actions run: CancelarImportacion,
+        // from a timer that the control's wait step processes while an import
+        // runs, or between two actions.
+        ControlStop interrupcion(biblioteca, [&control] {
+            _ControlImportVesk* c = control.Interface();
+            c->lpVtbl->CancelarImportacion(c);
+        });
         LogDeLaCorrida log;
         for (const Accion& accion : pedido.acciones) {
             if (interrupcion.Atender())

@@ -30,6 +30,7 @@
 #include "import_engine/importararticulos.h"
 #include "platform/Paths.h"
 #include "platform/Utf8.h"
+#include "ui/BoxWait.h"
 #include "ui/MessageLoop.h"
 #include "ui/WindowLanguage.h"
 
@@ -52,6 +53,11 @@ const std::string TextoImport =
     "on: it is --app-dir DIR, else $QUILLORA_APP_DIR, else the folder of this program.\n"
     "The process log logsarnow.txt is appended to in the --path-jwr folder.\n"
     "Ctrl-C, SIGTERM and SIGHUP ask the import to stop after the current line (status 1).\n"
+    "With a display and --muestra-mensajes 1, the default, a message box tells of a\n"
+    "failed line and waits for a person to answer it; a stop signal closes it and the\n"
+    "command ends at once with the run's status (18 for the failed line, 1 for a run\n"
+    "still going). Scripts pass --muestra-mensajes 0 (no box at all) or --background\n"
+    "(no box of an item file) so that nothing waits for a person.\n"
     "Prints \"result file: PATH\" when the run wrote one, then estado=N last, the import's\n"
     "final status, which is the exit code: 0 done, 1 cancelled, 10 layout missing,\n"
     "11 input file, database or result file missing or unusable, 12 a run-time error,\n"
@@ -225,13 +231,17 @@ class ProgresoTerminal {
 
 // Ctrl-C, SIGTERM or SIGHUP ask for a cancel, as the control's
 // CancelarImportacion does: the flag is passed to the import state at the
-// next wait step, and the import stops at its next line.
+// next wait step, and the import stops at its next line. A message box that
+// waits for a person is closed (the timer runs inside its wait too), and so
+// is one that opens later, so that the run ends at once with its own status.
 class Interrupcion {
   public:
     Interrupcion() {
         temporizador_ = ui::MessageLoop::Current().StartTimer(IntervaloCancelacionMs, true, [this] {
-            if (senales_.Received())
-                engine::Estado().CancelacionSolicitada = true;
+            if (!senales_.Received())
+                return;
+            engine::Estado().CancelacionSolicitada = true;
+            cajaCerrada_ = ui::CloseWaitingBoxes() || cajaCerrada_;
         });
     }
     ~Interrupcion() { ui::MessageLoop::Current().StopTimer(temporizador_); }
@@ -240,10 +250,13 @@ class Interrupcion {
 
     // The signal that asked for the cancel, by name; empty when none came.
     std::string Senal() const { return senales_.Name(); }
+    // Whether the signal closed a box that waited.
+    bool CerroCaja() const { return cajaCerrada_; }
 
   private:
     StopSignals senales_;
     int temporizador_ = 0;
+    bool cajaCerrada_ = false;
 };
 
 // Sets up the state as the control's creation and the import actions do.
@@ -302,6 +315,10 @@ int RunImport(const Arguments& args, std::ostream& out, std::ostream& err) {
         }
         control::frmimportar::Descargar();
         fin.stoppedBy = interrupcion.Senal();
+        if (interrupcion.CerroCaja()) {
+            err << "quillora-host: " << fin.stoppedBy
+                << " closed a message box that waited for a person\n";
+        }
     }
     fin.status = engine::Estado().EstadoImportacion;
     fin.resultFile = resultado.Written();

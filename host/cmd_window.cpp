@@ -24,6 +24,7 @@
 
 #include "host/Commands.h"
 #include "host/ControlClient.h"
+#include "host/ControlStop.h"
 #include "host/OptionValues.h"
 #include "ui/qt/Application.h"
 
@@ -46,8 +47,10 @@ const std::string TextoWindow =
     "runs the control's termination at once: the import window goes, and an import\n"
     "running in it stops at its next line (status 1). Then it prints Exito=N, the final\n"
     "status, and exits with N (0 done, 1 cancelled or closed, 2 the import window's\n"
-    "Cancel, 10, 11, 12 or 18 as for quillora-host import). The control is found as\n"
-    "with quillora-host control; one that cannot be created exits with 1.\n"
+    "Cancel, 10, 11, 12 or 18 as for quillora-host import). Ctrl-C, SIGTERM and SIGHUP\n"
+    "do what closing the host window does, a message box that waits for a person\n"
+    "closed too, and are named on standard error. The control is found as with\n"
+    "quillora-host control; one that cannot be created exits with 1.\n"
     "Needs a display: without one it exits with 69. A wrong command line exits with 64.\n" +
     std::string(LanguageHelp);
 
@@ -56,6 +59,8 @@ const std::string TextoConfigure =
     "Sets the options as the control's properties and calls configurar: the layout\n"
     "editor, in which a person opens, edits and saves the layout files of DIR/etc.\n"
     "Returns when the editor is closed, with 0; 1 when the control cannot be created.\n"
+    "Ctrl-C, SIGTERM and SIGHUP run the control's termination, which closes the editor\n"
+    "and a box that waits for a person; the signal is named and the exit code is 1.\n"
     "The control is found as with quillora-host control. Needs a display: without one\n"
     "it exits with 69. A wrong command line exits with 64.\n" +
     std::string(LanguageHelp);
@@ -221,6 +226,42 @@ int ConControl(const Pedido& pedido, const char* orden, std::ostream& err,
     }
 }
 
+// The control's termination as a host window's close or a stop signal runs
+// it, from inside the control's own calls: a failure is kept and thrown once
+// the command is back at its own level.
+class Terminacion {
+  public:
+    explicit Terminacion(Control& control) : control_(control) {}
+
+    void Ejecutar() noexcept {
+        try {
+            control_.Call("UserControl_Terminate");
+        } catch (const ControlError& error) {
+            if (!fallo_)
+                fallo_ = error;
+        }
+    }
+
+    void Comprobar() const {
+        if (fallo_)
+            throw *fallo_;
+    }
+
+  private:
+    Control& control_;
+    std::optional<ControlError> fallo_;
+};
+
+// Says on standard error which signal stopped the command, when one did.
+bool Parado(const ControlStop& parada, const char* orden, std::ostream& err) {
+    const std::string senal = parada.Senal();
+    if (senal.empty())
+        return false;
+    err << "quillora-host " << orden << ": stopped by " << senal
+        << ", which ran the control's termination\n";
+    return true;
+}
+
 // Exito as the exit code; a text that is no status (which the control never
 // gives) is a failure.
 int CodigoDeSalida(const std::string& exito) {
@@ -236,29 +277,28 @@ int CodigoDeSalida(const std::string& exito) {
 int RunWindow(const Arguments& args, std::ostream& out, std::ostream& err) {
     const Pedido pedido = LeerArgumentos(args, {"--path-base", "--path-jwr", "--path-file"});
     return ConControl(pedido, "window", err,
-                      [&out](const ControlLibrary& biblioteca, Control& control) {
+                      [&out, &err](const ControlLibrary& biblioteca, Control& control) {
                           QEventLoop bucle;
-                          std::optional<ControlError> fallo;
+                          Terminacion terminacion(control);
                           // Closing the host window runs the termination at
                           // once, from inside a running import too, which
                           // then stops at its next line; a run still waiting
-                          // for a person ends, so that Exito is the final status.
-                          VentanaAnfitrion ventana([&] {
-                              try {
-                                  control.Call("UserControl_Terminate");
-                              } catch (const ControlError& error) {
-                                  fallo = error;
-                              }
+                          // for a person ends, so that Exito is the final
+                          // status. A stop signal does the same.
+                          const auto cerrar = [&] {
+                              terminacion.Ejecutar();
                               bucle.quit();
-                          });
+                          };
+                          VentanaAnfitrion ventana(cerrar);
+                          const ControlStop parada(biblioteca, cerrar);
                           const HRESULT cara = biblioteca.EmbedFace(control, ventana.Cara());
                           if (FAILED(cara))
                               throw ControlError("QuilloraEmbedFace: " + DescribeHresult(cara));
                           ventana.show();
                           control.Call("importar");
                           bucle.exec();
-                          if (fallo)
-                              throw *fallo;
+                          terminacion.Comprobar();
+                          Parado(parada, "window", err);
                           const std::string exito = control.Get("Exito");
                           out << "Exito=" << exito << std::endl;
                           return CodigoDeSalida(exito);
@@ -267,10 +307,15 @@ int RunWindow(const Arguments& args, std::ostream& out, std::ostream& err) {
 
 int RunConfigure(const Arguments& args, std::ostream& /*out*/, std::ostream& err) {
     const Pedido pedido = LeerArgumentos(args, {"--path-jwr"});
-    return ConControl(pedido, "configure", err, [](const ControlLibrary&, Control& control) {
-        control.Call("configurar");
-        return 0;
-    });
+    return ConControl(pedido, "configure", err,
+                      [&err](const ControlLibrary& biblioteca, Control& control) {
+                          Terminacion terminacion(control);
+                          // From inside the editor's modal loop, which then ends.
+                          const ControlStop parada(biblioteca, [&] { terminacion.Ejecutar(); });
+                          control.Call("configurar");
+                          terminacion.Comprobar();
+                          return Parado(parada, "configure", err) ? 1 : 0;
+                      });
 }
 
 }  // namespace host

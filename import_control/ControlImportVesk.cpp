@@ -18,6 +18,7 @@
 #include "platform/FileError.h"
 #include "platform/Paths.h"
 #include "platform/Sleep.h"
+#include "ui/BoxWait.h"
 #include "ui/Form.h"
 
 namespace control {
@@ -295,6 +296,7 @@ void ControlImportVesk::UserControl_Terminate() {
     if (engine::HayImportacionEnCurso()) {
         Estado().CancelacionSolicitada = true;
     }
+    ui::CloseWaitingBoxes();
     PasoVigilado("Err. Cerrando Configurator: ", DescargarConfigurador);
     PasoVigilado("Err. Cerrando Importar: ", frmimportar::Descargar);
     engine::CuandoNoHayaImportacion(

@@ -98,6 +98,9 @@ class ControlImportVesk {
     // Run while an import is in progress (from inside its wait step), they
     // ask it to stop at its next line as a cancel does, and the workspace is
     // closed once it has ended: the databases it holds close as it unwinds.
+    // A message or input box of those windows that waits for a person is
+    // answered as its close box would answer it, so that the code under it
+    // runs on to its end (a host that stops must not wait for a person).
     void UserControl_Terminate();
 
     // The control's face: the label LblProgreso, empty, whose click does

@@ -76,7 +76,18 @@ std::unique_ptr<ui::Form> CrearFormularioImportar() {
     return ventana;
 }
 
+void EnfocarDuranteImportacion(ui::Form& ventana) {
+    ventana.SetFocus(kLista);
+}
+
+void EnfocarTrasImportacion(ui::Form& ventana) {
+    if (ventana.Control(kTxtFichero).enabled) {
+        ventana.SetFocus(kTxtFichero);
+    }
+}
+
 void DeshabilitarJuegoCorto(ui::Form& ventana) {
+    EnfocarDuranteImportacion(ventana);
     Habilitar(ventana, JuegoCorto(), false);
 }
 

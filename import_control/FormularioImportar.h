@@ -41,10 +41,20 @@ std::string Command1(int indice);
 // button.
 std::unique_ptr<ui::Form> CrearFormularioImportar();
 
+// The focus while an import runs: the result list, on which Enter and Space
+// do nothing, so that a stray key (a habit, a scanner that ends its code with
+// Enter) stops nothing; a toolkit would hand the focus of the disabled file
+// box to Cancel, the one button left. It is given before the controls are
+// disabled. Once the run is over and the file box is enabled again, the file
+// box has it again, so that the next name can be typed at once.
+void EnfocarDuranteImportacion(ui::Form& ventana);
+void EnfocarTrasImportacion(ui::Form& ventana);
+
 // The two sets of controls that the side-file importers disable, in the order
 // they are disabled: the short set (Import, the eight layout buttons, the
 // beef-record, customer and tare buttons, the file box) and the long set
-// (the short set and the family and seller buttons).
+// (the short set and the family and seller buttons). Both give the focus to
+// the result list first.
 void DeshabilitarJuegoCorto(ui::Form& ventana);
 void DeshabilitarJuegoLargo(ui::Form& ventana);
 // The long set without the file box, enabled again.

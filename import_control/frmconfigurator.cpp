@@ -57,7 +57,8 @@ constexpr ControlDiseno kControles[] = {
 constexpr const char* kTituloDiseno = "Ficheros de Configuración";
 constexpr int kIdTitulo = 258;
 
-// Captions replaced at load by the text of Idioma + id.
+// Captions replaced at load by the text of each base id in the window's
+// language (TextoEnIdioma: the English block for a base that names none).
 constexpr std::pair<const char*, int> kTextosPorId[] = {
     {kLabel1, 552},   {kCmdEditar, 774}, {kChkBalenv, 566},  {kLabel4, 780},      {kLabel3, 781},
     {kCmdNuevo, 550}, {kCmdBorrar, 38},  {kCmdAceptar, 287}, {kCmdCancelar, 288},

@@ -196,6 +196,7 @@ void frmimportar::Despachar() {
 }
 
 void frmimportar::DeshabilitarDuranteDespacho() {
+    EnfocarDuranteImportacion(*ventana_);
     ventana_->SetEnabled(kCmdImportar, false);
     for (int i = 0; i < kNumBotonesDiseno; ++i) {
         ventana_->SetEnabled(Command1(i), false);
@@ -214,6 +215,7 @@ void frmimportar::RehabilitarTrasDespacho() {
           std::string(kCmdTaras), std::string(kTxtFichero)}) {
         ventana_->SetEnabled(control, true);
     }
+    EnfocarTrasImportacion(*ventana_);
 }
 
 // Conversion mode: the customer's export is converted into "\fart.dat" and

@@ -10,6 +10,7 @@
 
 #include "dbaccess/dao.h"
 #include "import_engine/ActualizarArticuloTrabajo.h"
+#include "import_engine/ListaDeLinea.h"
 #include "import_engine/LosEuros.h"
 #include "import_engine/RegistroLog.h"
 #include "import_engine/VarPublics.h"
@@ -469,11 +470,11 @@ std::int16_t ValidarYGrabar(dao::Database& db, dao::Recordset& rsArt, VarPublics
 const char* TextoLista(const Trabajo& t) {
     switch (t.Resultado) {
         case resCambio:
-            return t.EsAlta ? "    ALTA" : "    MODIFICACION";
+            return t.EsAlta ? "ALTA" : "MODIFICACION";
         case resSinModificacion:
-            return "    SIN MODIFICACION";
+            return "SIN MODIFICACION";
         default:
-            return "    RECHAZO";
+            return "RECHAZO";
     }
 }
 
@@ -481,9 +482,7 @@ void AgregarLineaLista(const VarPublics& estado, const RegistroArticulo& a, cons
     if (estado.ModoBackground || estado.frmimportar == nullptr) {
         return;
     }
-    estado.frmimportar->ListaAgregar("Cód : " + platform::FormatNumber(a.Codigo, "000000") +
-                                     "    Plu : " + platform::FormatNumber(a.Plu, "0000") +
-                                     TextoLista(t));
+    estado.frmimportar->ListaAgregar(EntradaLista(a.Codigo, a.Plu, TextoLista(t)));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "dbaccess/dao.h"
 #include "import_engine/ActualizarArticulo.h"
 #include "import_engine/ImportacionEnCurso.h"
+#include "import_engine/ListaDeLinea.h"
 #include "import_engine/RegistroArticulo.h"
 #include "import_engine/TextosResultado.h"
 #include "import_engine/TrataDato.h"
@@ -570,24 +571,33 @@ void Importacion::TerminarPorDatosIncorrectos(FinLinea fin) {
 }
 
 // A line's writes, committed together: a line is in the database whole or
-// not at all. Its result line is written only after the commit.
+// not at all. Its result line is written only after the commit, and so are
+// its lines of the window's list.
 template <typename Escrituras>
 void Importacion::EnTransaccion(Escrituras escrituras) {
+    ListaDeLinea lista(estado_);
     TransaccionDeLinea transaccion(*db_);
     escrituras();
     transaccion.Confirmar();
+    lista.Entregar();
 }
 
 // A line that failed on an error of the database (or any other): its writes
-// are rolled back, the result file gets the line with the error, the process
-// log the error's number and text, and then the message says what failed
-// (the files are complete while it waits for the person); the run ends with
-// 18.
+// are rolled back, the result file gets the line with the error, the window's
+// list the item with the same error (what the line would have done was never
+// committed), the process log the error's number and text, and then the
+// message says what failed (the files are complete while it waits for the
+// person); the run ends with 18.
 void Importacion::TerminarPorError(const std::string& linea, const std::exception& error) {
     const std::string descripcion = DescribirError(error);
     try {
         EscribirResultado(linea + " --> Error:" + descripcion);
     } catch (const FinAnticipado&) {  // the line's error is the one to tell
+    }
+    if (!estado_.ModoBackground) {
+        const RegistroArticulo& articulo = estado_.Articulo;
+        Ventana().ListaAgregar(EntradaLista(articulo.Codigo, articulo.Plu, "Error:" + descripcion));
+        DesplazarLista();
     }
     EscribirLog("Salida por Error. Error:" + descripcion);
     if (!estado_.ModoBackground && estado_.MuestraMensajes)

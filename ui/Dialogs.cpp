@@ -3,6 +3,9 @@
 #include <iostream>
 #include <utility>
 
+#include "ui/BoxWait.h"
+#include "ui/MessageLoop.h"
+
 namespace ui {
 namespace {
 
@@ -32,15 +35,27 @@ std::string HeadlessDialogs::StderrLine(const Message& message) {
     return kind + oneLine(message.title) + ": " + oneLine(message.text);
 }
 
+void HeadlessDialogs::hold() const {
+    const BoxWait wait;
+    MessageLoop::Current().RunUntil([&wait] { return wait.Closed(); });
+}
+
 void HeadlessDialogs::MsgBox(const std::string& text, const std::string& title, Icon icon) {
     messages_.push_back({text, title, icon});
     std::cerr << StderrLine(messages_.back()) << '\n' << std::flush;
+    if (hold_) {
+        hold();
+    }
 }
 
 std::optional<std::string> HeadlessDialogs::InputBox(const std::string& prompt,
                                                      const std::string& title,
                                                      const std::string& defaultText) {
     questions_.push_back({prompt, title, defaultText});
+    if (hold_) {
+        hold();
+        return std::nullopt;
+    }
     if (answers_.empty()) {
         return std::nullopt;
     }
@@ -57,6 +72,7 @@ void HeadlessDialogs::Clear() {
     messages_.clear();
     questions_.clear();
     answers_.clear();
+    hold_ = false;
 }
 
 HeadlessDialogs& ThreadHeadlessDialogs() {

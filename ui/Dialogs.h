@@ -23,7 +23,8 @@ class Dialogs {
 
 // Dialogs without a screen: every message box is recorded and written to
 // standard error as one line; input boxes are recorded and answered from a
-// queue that tests fill, an empty queue answering as a cancel.
+// queue that tests fill, an empty queue answering as a cancel. Boxes answer
+// at once, unless held.
 class HeadlessDialogs : public Dialogs {
   public:
     struct Message {
@@ -44,18 +45,29 @@ class HeadlessDialogs : public Dialogs {
     // Queues the answer of a later input box (nothing: the user cancels).
     void QueueAnswer(std::optional<std::string> answer);
 
+    // Held, a box waits as one on a screen does for a person who does not
+    // answer: it runs the thread's message loop until CloseWaitingBoxes
+    // (ui/BoxWait.h) closes it, or until nothing is left that could (nothing
+    // posted, no timer). A held input box then answers as cancelled. For
+    // tests of what reaches a program while a box waits.
+    void HoldBoxes(bool hold) { hold_ = hold; }
+
     const std::vector<Message>& Messages() const { return messages_; }
     const std::vector<Question>& Questions() const { return questions_; }
-    // Forgets the recorded boxes and the queued answers.
+    // Forgets the recorded boxes and the queued answers; boxes answer at
+    // once again.
     void Clear();
 
     // The line written to standard error for a message box.
     static std::string StderrLine(const Message& message);
 
   private:
+    void hold() const;
+
     std::vector<Message> messages_;
     std::vector<Question> questions_;
     std::deque<std::optional<std::string>> answers_;
+    bool hold_ = false;
 };
 
 // The dialogs of the calling thread: the one set by SetCurrentDialogs, else

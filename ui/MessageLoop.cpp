@@ -1,6 +1,7 @@
 #include "ui/MessageLoop.h"
 
 #include <algorithm>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,9 @@ namespace {
 MessageLoop::TimePoint steadyNow() {
     return std::chrono::steady_clock::now();
 }
+
+// The longest RunUntil sleeps before it looks again.
+constexpr std::chrono::milliseconds kMaxNap{10};
 
 }  // namespace
 
@@ -111,6 +115,24 @@ void MessageLoop::fire(int id) {
         }
     } finish{*this, id};
     (*callback)();
+}
+
+bool MessageLoop::RunUntil(const std::function<bool()>& done) {
+    while (!done()) {
+        ProcessPending();
+        if (done()) {
+            return true;
+        }
+        if (HasPosted()) {
+            continue;
+        }
+        const auto next = TimeToNextTimer();
+        if (!next) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::min(*next, kMaxNap));
+    }
+    return true;
 }
 
 std::optional<std::chrono::milliseconds> MessageLoop::TimeToNextTimer() const {

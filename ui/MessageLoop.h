@@ -53,6 +53,13 @@ class MessageLoop {
     bool HasPosted() const { return !posted_.empty(); }
     std::optional<std::chrono::milliseconds> TimeToNextTimer() const;
 
+    // Pumps the loop until `done` holds, sleeping until the next timer is
+    // due (a few milliseconds at most) between two pumps. Returns early when
+    // nothing is left that could make `done` hold: nothing posted and no
+    // timer. Returns whether `done` held. What waits for a person without a
+    // screen (a modal window, a held box) waits here.
+    bool RunUntil(const std::function<bool()>& done);
+
   private:
     struct Timer {
         std::chrono::milliseconds interval;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,61 @@ TEST_F(frmimportarTest, AnyLanguageBaseButTheThreeShowsTheEnglishTexts) {
 
 TEST_F(frmimportarTest, TheFileNameBoxHasTheFocus) {
     EXPECT_EQ(Interactiva()->Formulario().Focus(), control::kTxtFichero);
+}
+
+// While an import runs the result list has the focus, so that a stray Enter
+// or Space (a scanner that ends its code with Enter) stops nothing: Enter
+// there falls to Import, which is disabled. Once the run is over, the file
+// box has the focus again when the run enabled it again (the dispatcher
+// does; an importer started by its own button leaves it disabled).
+TEST_F(frmimportarTest, DuringARunTheListHasTheFocusAndEnterThereStopsNothing) {
+    Articulos("articulo.bal", 12);
+    Entrada("fampos.dat", {"01007Pan", "01008Leche", "01009Fruta"});
+    struct Caso {
+        const char* motivo;
+        std::function<void(ui::Form&)> empezar;
+        std::string filas;
+        long cuantas;
+        std::string focoAlFinal;
+    };
+    const std::vector<Caso> casos{
+        {"a name typed and Enter",
+         [](ui::Form& f) {
+             f.Edit(control::kTxtFichero, "articulo.bal");
+             f.PressEnter(control::kTxtFichero);
+         },
+         "select * from articulo", 12, control::kTxtFichero},
+        {"a layout button", [](ui::Form& f) { f.Click(Command1(0)); }, "select * from articulo", 12,
+         control::kTxtFichero},
+        {"the families button", [](ui::Form& f) { f.Click(control::kCmdFamilias); },
+         "select * from fam_code where codi_Fam in (7, 8, 9)", 3, control::kLista},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.motivo);
+        estado.EstadoImportacion = 4;
+        const auto ventana = Interactiva();
+        ui::Form& f = ventana->Formulario();
+        std::vector<std::string> focos;
+        AlCambiar alProgreso(f, [&](const std::string& nombre) {
+            if (nombre != control::kLblProgreso || !focos.empty())
+                return;
+            focos.push_back(f.Focus());
+            // Enter, twice, on what has the focus, between two lines.
+            ui::MessageLoop::Current().Post([&f] {
+                f.PressEnter(f.Focus());
+                f.PressEnter(f.Focus());
+            });
+        });
+        caso.empezar(f);
+        ASSERT_EQ(focos.size(), 1U);
+        EXPECT_EQ(focos[0], control::kLista);
+        EXPECT_NE(f.Control(control::kLista).kind, ui::ControlKind::Button);
+        EXPECT_EQ(estado.EstadoImportacion, 0);
+        EXPECT_EQ(Filas(caso.filas), caso.cuantas);
+        EXPECT_TRUE(ventana->Cargada());
+        EXPECT_EQ(f.Focus(), caso.focoAlFinal);
+        frmimportar::Descargar();
+    }
 }
 
 TEST_F(frmimportarTest, WithThreeLayoutsTheOtherButtonsAreEmptyAndDisabled) {

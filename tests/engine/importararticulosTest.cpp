@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "import_engine/ListaDeLinea.h"
 #include "import_engine/VarPublics.h"
 #include "import_engine/importararticulos.h"
 #include "resources/Textos.h"
@@ -354,8 +355,9 @@ TEST_F(Importacion, ResultFileThatCannotBeWrittenDoesNotReadAsDone) {
 // A line stopped by an error of the database: nothing of the line stays, a
 // message (unless in background mode) says which line failed, with the
 // error's number and text and the database, the result file reports the line
-// with its error, the window shows that line and the process log gives the
-// error; the run ends with 18 and the lines before stay imported.
+// with its error, the window's list shows the item with that error (never
+// the action it would have had) and the process log gives the error; the run
+// ends with 18 and the lines before stay imported.
 TEST_F(Importacion, ALineStoppedByADatabaseErrorIsToldAndLeavesNothingOfItself) {
     const std::vector<Campo> largo{
         {"COD", 1, 6}, {"MOS", 7, 8}, {"PLU", 9, 12}, {"PRC", 13, 18}, {"TXT", 19, 118}};
@@ -433,6 +435,22 @@ TEST_F(Importacion, ALineStoppedByADatabaseErrorIsToldAndLeavesNothingOfItself) 
         EXPECT_EQ(resultado.find("\r\n", esperado.size()), resultado.size() - 2) << resultado;
         EXPECT_NE(Log().find("Salida por Error. Error:" + caso.numero + " --> "),
                   std::string::npos);
+
+        // The window's list: the lines before as committed, then the failed
+        // line with its error, never the action it would have had.
+        const int mala = codigo + caso.mala;
+        if (caso.fondo) {
+            EXPECT_TRUE(ventana.lista.empty());
+        } else {
+            ASSERT_EQ(ventana.lista.size(), static_cast<std::size_t>(caso.mala));
+            for (int i = 1; i < caso.mala; ++i)
+                EXPECT_EQ(ventana.lista[static_cast<std::size_t>(i - 1)],
+                          engine::EntradaLista(codigo + i, codigo + i, "ALTA"));
+            const std::string fallida =
+                engine::EntradaLista(mala, mala, "Error:" + caso.numero + " --> ");
+            EXPECT_TRUE(ventana.lista.back().starts_with(fallida)) << ventana.lista.back();
+            EXPECT_NE(ventana.lista.back().find(caso.nombra), std::string::npos);
+        }
 
         const auto& mensajes = ui::ThreadHeadlessDialogs().Messages();
         if (caso.fondo) {

@@ -11,15 +11,21 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "dbaccess/dao.h"
+#include "host/CommandLine.h"
 #include "host/HostSchema.h"
+#include "platform/CodePage.h"
 #include "platform/Process.h"
 #include "tests/support/TempDir.h"
+#include "ui/BoxWait.h"
+#include "ui/Dialogs.h"
+#include "ui/MessageLoop.h"
 
 namespace {
 
@@ -403,6 +409,79 @@ TEST_F(ImportCommand, CtrlCSigtermAndSighupStopTheImportAfterTheCurrentLine) {
         EXPECT_EQ(Causa(), std::string("quillora-host: status 1, cancelled by ") + nombre);
         const std::string texto = testsupport::readBytes(resultado);
         EXPECT_LT(std::count(texto.begin(), texto.end(), '\n'), Lineas);
+    }
+}
+
+// With a display a failed line's message box waits for a person; a stop
+// signal while it waits closes it and the command ends at once with the
+// run's own status, the result file and the process log as written. Run in
+// this process, with its boxes held as a screen's are (a box without one
+// answers at once); the test's timer sends the signal once a box waits.
+TEST_F(ImportCommand, AStopSignalClosesAMessageBoxThatWaitsAndTheRunsStatusIsTheExitCode) {
+    const std::string larga = LineaDeArticulo(2) + std::string(80, 'X');
+    const std::string mala = "ABCDEF" + LineaDeArticulo(3).substr(6);
+    struct Caso {
+        const char* motivo;
+        const char* txtHasta;  // the layout's last position of TXT
+        std::string fallida;
+        std::string resultado;  // the result file's last line
+        std::string log;        // a line the process log holds
+    };
+    const std::vector<Caso> casos{
+        {"a description longer than its column: the box after the result line", "118", larga,
+         larga + " --> Error:3163 --> ", "Salida por Error. Error:3163 --> "},
+        {"bad data: the box before the result line", "38", mala,
+         "datos incorrectos en fichero de configuración...", "(TrataDato)Err:"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.motivo);
+        fs::remove(jwr / "logsarnow.txt");
+        testsupport::writeBytes(jwr / "etc" / "articulo.bal.fia",
+                                "0\r\n\"COD\",\"c\",1,6,0\r\n\"MOS\",\"m\",7,8,0\r\n"
+                                "\"PLU\",\"p\",9,12,0\r\n\"PRC\",\"p\",13,18,0\r\n"
+                                "\"TXT\",\"t\",19," +
+                                    std::string(caso.txtHasta) + ",0\r\n");
+        testsupport::writeBytes(
+            ficheros / "articulo.bal",
+            LineaDeArticulo(1) + "\r\n" + caso.fallida + "\r\n" + LineaDeArticulo(4) + "\r\n");
+        ui::HeadlessDialogs& cajas = ui::ThreadHeadlessDialogs();
+        cajas.Clear();
+        cajas.HoldBoxes(true);
+        bool enviada = false;
+        bool cerradaPorLaPrueba = false;
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const int vigilante = ui::MessageLoop::Current().StartTimer(5, true, [&] {
+            if (!enviada && !cajas.Messages().empty()) {
+                enviada = true;
+                ::raise(SIGTERM);
+            } else if (std::chrono::steady_clock::now() > limite) {
+                cerradaPorLaPrueba = ui::CloseWaitingBoxes();  // never waits for ever
+            }
+        });
+        std::ostringstream out;
+        std::ostringstream err;
+        ::testing::internal::CaptureStderr();  // the box's own line
+        const int codigo =
+            host::RunCommandLine(Argumentos({"--muestra-mensajes", "1", "articulo.bal"}), out, err);
+        ::testing::internal::GetCapturedStderr();
+        ui::MessageLoop::Current().StopTimer(vigilante);
+        cajas.Clear();
+        EXPECT_TRUE(enviada);
+        EXPECT_FALSE(cerradaPorLaPrueba);
+        EXPECT_EQ(codigo, 18);
+        EXPECT_EQ(err.str().substr(0, err.str().find('\n')),
+                  "quillora-host: SIGTERM closed a message box that waited for a person");
+        EXPECT_NE(err.str().find("\nquillora-host: status 18, "), std::string::npos) << err.str();
+        EXPECT_TRUE(out.str().ends_with("estado=18\n")) << out.str();
+        std::string resultado =
+            platform::Cp1252ToUtf8(testsupport::readBytes(app / "articulo.log"));
+        ASSERT_TRUE(resultado.ends_with("\r\n")) << resultado;
+        resultado.resize(resultado.size() - 2);
+        const std::size_t fin = resultado.rfind("\r\n");
+        const std::string ultima = fin == std::string::npos ? resultado : resultado.substr(fin + 2);
+        EXPECT_TRUE(ultima.starts_with(caso.resultado)) << resultado;
+        EXPECT_TRUE(resultado.starts_with(LineaDeArticulo(1) + " --> ")) << resultado;
+        EXPECT_NE(testsupport::readBytes(jwr / "logsarnow.txt").find(caso.log), std::string::npos);
     }
 }
 

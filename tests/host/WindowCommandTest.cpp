@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 
@@ -23,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "dbaccess/dao.h"
 #include "host/CommandLine.h"
@@ -205,6 +207,97 @@ TEST_F(OrdenWindow, APollOfExitoLetsTheShownImportWindowWork) {
     EXPECT_EQ(codigo, 0);
     EXPECT_TRUE(
         testsupport::readBytes(app / "articulo.log").starts_with("000001010001001250 --> "));
+}
+
+// A person acting on the windows of a command and, once a window shows a
+// box of the control that waits (or, without `caja`, once `listo` holds),
+// a stop signal sent to this process. Should that not come within a minute,
+// the signal is sent all the same, and a box still waiting a minute later is
+// answered by the test, which says so: the test never hangs.
+class SenalCuandoEspere {
+  public:
+    SenalCuandoEspere(std::function<bool()> listo, bool caja)
+        : listo_(std::move(listo)), caja_(caja) {
+        mirar_.setInterval(10);
+        QObject::connect(&mirar_, &QTimer::timeout, [this] { Mirar(); });
+        mirar_.start();
+    }
+    // Whether the signal was sent when it should be.
+    bool Enviada() const { return enviada_ && !tarde_; }
+    bool CajaRespondidaPorLaPrueba() const { return respondida_; }
+
+  private:
+    void Mirar() {
+        auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        const bool vencido = std::chrono::steady_clock::now() > limite_;
+        if (!enviada_ && ((listo_() && (!caja_ || caja != nullptr)) || vencido)) {
+            enviada_ = true;
+            tarde_ = vencido;
+            limite_ = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            ::raise(SIGTERM);
+        } else if (enviada_ && caja != nullptr && vencido) {
+            respondida_ = true;
+            caja->reject();
+        }
+    }
+
+    std::function<bool()> listo_;
+    bool caja_;
+    QTimer mirar_;
+    bool enviada_ = false;
+    bool tarde_ = false;
+    bool respondida_ = false;
+    std::chrono::steady_clock::time_point limite_ =
+        std::chrono::steady_clock::now() + std::chrono::seconds(60);
+};
+
+// A stop signal does what closing the host window does: the control's
+// termination, which also closes the failed line's box that waits for a
+// person; the run has ended with 18, which is the exit code.
+TEST_F(OrdenWindow, AStopSignalRunsTheTerminationAndClosesABoxThatWaits) {
+    ArticulosParaImportar(1);
+    testsupport::writeBytes(ficheros / "articulo.bal",
+                            "000001010001001250\r\nABCDEF010002001250\r\n000003010003001250\r\n");
+    bool pulsado = false;
+    SenalCuandoEspere senal(
+        [&pulsado] {
+            if (QAbstractButton* boton = Boton("Command1_0"); boton != nullptr && !pulsado) {
+                pulsado = true;
+                // The import runs inside the click, its box too; not inside
+                // this timer, which Qt does not fire again while it runs.
+                QTimer::singleShot(0, boton, &QAbstractButton::click);
+            }
+            return pulsado;
+        },
+        true);
+    std::ostringstream out;
+    std::ostringstream err;
+    const int codigo = host::RunCommandLine(
+        {"window", "--library", QUILLORA_LIBRARY, "--path-base", (dir / "host.mdb").string(),
+         "--path-jwr", jwr.string(), "--path-file", ficheros.string(), "--muestra-mensajes", "1"},
+        out, err);
+    EXPECT_TRUE(senal.Enviada());
+    EXPECT_FALSE(senal.CajaRespondidaPorLaPrueba());
+    EXPECT_EQ(err.str(),
+              "quillora-host window: stopped by SIGTERM, which ran the control's termination\n");
+    EXPECT_EQ(out.str(), "Exito=18\n");
+    EXPECT_EQ(codigo, 18);
+    EXPECT_EQ(Ventana("quillora-host"), nullptr);
+    EXPECT_TRUE(testsupport::readBytes(app / "articulo.log").ends_with("...\r\n"));
+}
+
+TEST_F(OrdenWindow, AStopSignalClosesTheLayoutEditorThroughTheTermination) {
+    SenalCuandoEspere senal([] { return Boton("cmdeditar") != nullptr; }, false);
+    std::ostringstream out;
+    std::ostringstream err;
+    const int codigo = host::RunCommandLine(
+        {"configure", "--library", QUILLORA_LIBRARY, "--path-jwr", jwr.string()}, out, err);
+    EXPECT_TRUE(senal.Enviada());
+    EXPECT_EQ(err.str(),
+              "quillora-host configure: stopped by SIGTERM, which ran the control's termination\n");
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(codigo, 1);
+    EXPECT_EQ(Boton("cmdeditar"), nullptr);
 }
 
 }  // namespace

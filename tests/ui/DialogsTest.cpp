@@ -4,6 +4,9 @@
 
 #include <thread>
 
+#include "ui/BoxWait.h"
+#include "ui/MessageLoop.h"
+
 using namespace ui;
 
 TEST(Dialogs, HeadlessMessagesAreRecordedAndWrittenAsOneLine) {
@@ -44,4 +47,39 @@ TEST(Dialogs, EachThreadHasItsCurrentDialogs) {
     EXPECT_NE(otherThread, &replacement);
     SetCurrentDialogs(nullptr);
     EXPECT_EQ(&CurrentDialogs(), &ThreadHeadlessDialogs());
+}
+
+// A held box waits, as for a person who does not answer, until the program
+// closes the boxes that wait (from the thread's message loop, which runs
+// meanwhile); closing when none waits leaves a later box waiting, and a held
+// box that nothing is left to close returns at once.
+TEST(Dialogs, AHeldBoxWaitsUntilTheProgramClosesTheBoxesThatWait) {
+    HeadlessDialogs dialogs;
+    dialogs.HoldBoxes(true);
+    EXPECT_FALSE(CloseWaitingBoxes());
+    MessageLoop& loop = MessageLoop::Current();
+    int ticks = 0;
+    bool closed = false;
+    const int timer = loop.StartTimer(1, true, [&] {
+        if (++ticks == 3) {
+            closed = CloseWaitingBoxes();
+        }
+    });
+    ::testing::internal::CaptureStderr();
+    dialogs.MsgBox("Error 3163", "Quillora", Icon::Critical);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(ticks, 3);
+    ticks = 0;
+    EXPECT_EQ(dialogs.InputBox("Extra", "Campo", "0"), std::nullopt);
+    EXPECT_EQ(ticks, 3);
+    loop.StopTimer(timer);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Questions().size(), 1u);
+
+    dialogs.MsgBox("nothing can close it", "", Icon::None);
+    EXPECT_EQ(dialogs.Messages().size(), 2u);
+    dialogs.Clear();
+    dialogs.QueueAnswer("7");
+    EXPECT_EQ(dialogs.InputBox("Extra", "Campo", "0"), "7");  // no longer held
 }

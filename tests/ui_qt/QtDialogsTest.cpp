@@ -17,8 +17,10 @@
 #include <string>
 
 #include "tests/ui_qt/QtFixture.h"
+#include "ui/BoxWait.h"
 #include "ui/Dialogs.h"
 #include "ui/Form.h"
+#include "ui/MessageLoop.h"
 #include "ui/qt/FormView.h"
 
 namespace uiqttest {
@@ -125,6 +127,27 @@ TEST_F(QtTest, InputBoxGivesWhatIsTypedAndNothingOnCancel) {
     });
     EXPECT_EQ(ui::CurrentDialogs().InputBox("Campo extra", "Diseño", "0"), "");
     EXPECT_TRUE(ui::ThreadHeadlessDialogs().Questions().empty());
+}
+
+// A box on the screen that no person answers is closed by the program from
+// the thread's message loop (a stop signal noticed by a timer): a message box
+// returns, an input box answers as cancelled, and the box is gone.
+TEST_F(QtTest, ABoxThatWaitsIsClosedByTheProgram) {
+    for (const bool input : {false, true}) {
+        SCOPED_TRACE(input ? "input box" : "message box");
+        bool shown = false;
+        WhenModal([&shown](QWidget&) {
+            shown = true;
+            ui::MessageLoop::Current().Post([] { EXPECT_TRUE(ui::CloseWaitingBoxes()); });
+        });
+        if (input) {
+            EXPECT_EQ(ui::CurrentDialogs().InputBox("Campo extra", "Diseño", "0"), std::nullopt);
+        } else {
+            ui::CurrentDialogs().MsgBox("Error 3163", "", ui::Icon::Critical);
+        }
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
 }
 
 // What a person sees of a box that a window's button opened, and of the

@@ -3,6 +3,8 @@
 // lines while the import runs, and Cancel pressed during the import stops it.
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -127,6 +129,75 @@ TEST_F(frmimportarView, TheFileNameBoxHasTheFocusWhenTheWindowIsShown) {
     QTest::keyClick(conFoco, Qt::Key_Return);
     EXPECT_EQ(engine::Estado().EstadoImportacion, 0);
     EXPECT_EQ(Articulos(), Lineas);
+}
+
+// A key a person presses, queued as window events for the widget that has
+// the focus of `ventana`, so that it is handled only when Qt's events are
+// processed (between two lines of a running import).
+void QueueKey(QWidget& ventana, Qt::Key tecla, const QString& texto) {
+    QWidget* conFoco = ventana.focusWidget();
+    ASSERT_NE(conFoco, nullptr);
+    for (const QEvent::Type tipo : {QEvent::KeyPress, QEvent::KeyRelease})
+        QCoreApplication::postEvent(conFoco, new QKeyEvent(tipo, tecla, Qt::NoModifier, texto));
+}
+
+// The name typed and Enter, then, while the import runs, a second Enter (a
+// habit, a scanner that ends with Enter) or a Space: the run goes on to its
+// end, since the list has the focus, and the file box has it back once the
+// run is over. Esc, Cancel's own key, still stops it.
+TEST_F(frmimportarView, EnterOrSpaceDuringTheImportStopNothingAndEscStillCancels) {
+    struct Caso {
+        const char* nombre;
+        Qt::Key tecla;
+        QString texto;
+        std::int16_t estado;
+    };
+    const std::vector<Caso> casos{
+        {"Return", Qt::Key_Return, QStringLiteral("\r"), 0},
+        {"Enter of the keypad", Qt::Key_Enter, QStringLiteral("\r"), 0},
+        {"Space", Qt::Key_Space, QStringLiteral(" "), 0},
+        {"Esc", Qt::Key_Escape, QStringLiteral("\x1b"), 1},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        dao::Database db = engine::Estado().Motor().OpenDatabase(base.string());
+        db.Execute("delete from articulo");
+        db.Close();
+        engine::Estado().EstadoImportacion = 4;
+        engine::Estado().Fichero.clear();  // an interactive window, the box empty
+        const auto ventana = frmimportar::Mostrar();
+        ui::qt::FormView* vista = toolkit.View(ventana->Formulario());
+        ASSERT_NE(vista, nullptr);
+        QWidget* fichero = vista->Widget(control::kTxtFichero);
+        QWidget* lista = vista->Widget(control::kLista);
+        QWidget* conFocoDurante = nullptr;
+        bool pulsada = false;
+        const int vigilante = ui::MessageLoop::Current().StartTimer(0, true, [&] {
+            if (!pulsada && ventana->ListaCantidad() >= 3) {
+                pulsada = true;
+                conFocoDurante = vista->Window().focusWidget();
+                QueueKey(vista->Window(), caso.tecla, caso.texto);
+                QueueKey(vista->Window(), caso.tecla, caso.texto);
+            }
+        });
+        ASSERT_EQ(vista->Window().focusWidget(), fichero);
+        QTest::keyClicks(fichero, "articulo.bal");
+        QTest::keyClick(fichero, Qt::Key_Return);  // the whole import runs in it
+        ui::MessageLoop::Current().StopTimer(vigilante);
+        EXPECT_TRUE(pulsada);
+        EXPECT_EQ(conFocoDurante, lista);
+        EXPECT_EQ(engine::Estado().EstadoImportacion, caso.estado);
+        if (caso.estado == 0) {
+            EXPECT_EQ(Articulos(), Lineas);
+            EXPECT_TRUE(ventana->Cargada());
+            EXPECT_TRUE(fichero->isEnabled());
+            EXPECT_EQ(vista->Window().focusWidget(), fichero);
+        } else {
+            EXPECT_LT(Articulos(), Lineas);
+            EXPECT_FALSE(ventana->Cargada());
+        }
+        frmimportar::Descargar();
+    }
 }
 
 // What the list shows on the screen, looked at between two lines of a long

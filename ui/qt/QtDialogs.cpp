@@ -12,6 +12,7 @@
 
 #include <utility>
 
+#include "ui/BoxWait.h"
 #include "ui/qt/Application.h"
 #include "ui/qt/MessagePump.h"
 #include "ui/qt/QtTranslation.h"
@@ -77,7 +78,8 @@ QWidget* Origin() {
     return origin != nullptr && origin->isVisible() ? origin->window() : nullptr;
 }
 
-// Runs a box until it is answered, with the thread's message loop running.
+// Runs a box until it is answered, or closed by the program (CloseWaitingBoxes
+// from the thread's message loop, which keeps running meanwhile).
 // The box is transient for the window it comes from, so that a window
 // manager keeps it above that window, modal or not, and centres it there (a
 // box of no window belongs only to the program's group of windows, and
@@ -90,7 +92,8 @@ int Run(QDialog& box) {
         box.winId();  // the box's own window, made before it is shown
         box.windowHandle()->setTransientParent(origin->windowHandle());
     }
-    const MessagePump pump([] { return false; }, [&box] { box.reject(); });
+    const BoxWait wait;
+    const MessagePump pump([&wait] { return wait.Closed(); }, [&box] { box.reject(); });
     const int answer = box.exec();
     if (origin != nullptr && origin->isVisible()) {
         origin->activateWindow();

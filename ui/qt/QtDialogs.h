@@ -5,7 +5,8 @@
 // and the default text. A box is modal, transient for the window it comes
 // from (the modal window, else the active one), which has the focus again
 // once the box is answered; the thread's posted callbacks and timers keep
-// running while it waits. The default (empty) title is the program's name.
+// running while it waits, and CloseWaitingBoxes (ui/BoxWait.h) from there
+// closes it. The default (empty) title is the program's name.
 // On a thread where Qt does not draw, the thread's headless dialogs answer
 // instead.
 

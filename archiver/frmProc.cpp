@@ -7,6 +7,7 @@
 #include <string>
 
 #include "archiver/tools.h"
+#include "platform/Aside.h"
 
 namespace archiver {
 namespace {
@@ -86,6 +87,16 @@ void frmProc::Atender() {
     }
     pintada_ = ahora;
     ventana_.Refresh();
+}
+
+void frmProc::AtenderMientras(const std::function<void()>& trabajo) {
+    if (!Visible()) {
+        trabajo();
+        return;
+    }
+    // Woken a few times per pace, so that a paint comes soon after it is due.
+    platform::RunAside(
+        trabajo, [this] { Atender(); }, ritmo_ / 4);
 }
 
 void frmProc::Unload() {

@@ -8,6 +8,7 @@
 // terminal line of runs without a display, tests).
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -50,6 +51,11 @@ class frmProc {
     // window: it handles paint requests, never a person's input; the views
     // (the terminal line) are drawn at the bar's steps only.
     void Atender();
+    // Runs `trabajo`, a write to disk that blocks in one call for a while
+    // (a flush), on a helper thread while the window is painted as by
+    // Atender; with the window closed, on the calling thread. `trabajo`
+    // must touch no window; what it throws is thrown here.
+    void AtenderMientras(const std::function<void()>& trabajo);
     // The pace of Atender (kRitmo unless told otherwise).
     void SetRitmo(std::chrono::milliseconds ritmo) { ritmo_ = ritmo; }
     static constexpr std::chrono::milliseconds kRitmo{100};

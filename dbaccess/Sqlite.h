@@ -19,6 +19,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "dbaccess/WatchedFiles.h"
 #include "dbaccess/dao.h"
 
 namespace dao::sqlite {
@@ -124,8 +125,11 @@ class Connection {
     void SetTakingWriteLock(bool on) { takingWriteLock_ = on; }
 
     // Calls `each` about every `steps` steps of the engine's virtual machine
-    // while a statement runs; an exception of it is dropped, and the
-    // statement goes on. Nothing: no calls.
+    // while a statement runs, every few reads and writes of the
+    // connection's files (a commit, a table emptied, a checkpoint: work of
+    // one step), while a flush to disk is waited for, and while a write
+    // waits for the write lock; an exception of it is dropped, and the
+    // engine's work goes on. Nothing: no calls.
     void WhileWorking(std::shared_ptr<const std::function<void()>> each, int steps);
 
   private:
@@ -136,6 +140,7 @@ class Connection {
     bool takingWriteLock_ = false;
     unsigned cacheGeneration_ = 0;
     std::shared_ptr<const std::function<void()>> whileWorking_;
+    std::shared_ptr<FileWatch> watch_ = std::make_shared<FileWatch>();
     std::unordered_map<std::string, std::unique_ptr<Statement>> cache_;
 };
 

@@ -485,11 +485,15 @@ class DBEngine {
                             Journal journal = Journal::WriteAhead);
     Workspace& Workspaces(int index);
 
-    // Calls `each` now and then while a statement of a database of this
-    // engine runs (open ones and those opened later): about every `steps`
-    // steps of the engine, so that a program can keep its window painted
-    // through a long statement. `each` must not use the databases; an
-    // exception of it is dropped. An empty `each` ends the calls.
+    // Calls `each` now and then while the engine works on a database of
+    // this engine (open ones and those opened later), so that a program can
+    // keep its window painted through long work: about every `steps` steps
+    // of a statement, every few reads and writes of the database's files
+    // (a commit, a table emptied, a checkpoint, which the engine does in
+    // one step), about every 20 ms while a flush to disk is waited for (the
+    // flush then runs on a helper thread), and while a write waits for the
+    // write lock. `each` must not use the databases; an exception of it is
+    // dropped. An empty `each` ends the calls.
     void WhileWorking(std::function<void()> each, int steps = kWhileWorkingSteps);
     static constexpr int kWhileWorkingSteps = 10000;
 

@@ -33,8 +33,9 @@ constexpr CodeMapping kCodeMap[] = {
 };
 
 // A statement the engine cannot read, by SQLite's message: a missing table,
-// a name that is no column (the original engine takes it for a parameter left
-// without value), or else `otherwise`.
+// a name that is no column (3061 "Too few parameters", the number a column
+// the table lacks gives wherever this layer finds it, SelectedColumns too),
+// or else `otherwise`.
 int JetNumberOfUnreadable(std::string_view message, int otherwise) {
     return message.starts_with("no such table")    ? err::TableNotFound
            : message.starts_with("no such column") ? err::TooFewParameters

@@ -1,7 +1,8 @@
 #pragma once
 
 // Thin RAII over the SQLite C API: one class per resource, failures turned
-// into dao::Error with the original engine's numbers.
+// into dao::Error with the layer's error numbers (dao::err), which its
+// callers test and their logs show.
 //
 // Written here rather than taken from a C++ wrapper package: the layer needs
 // statements that persist per connection, a busy handler that waits for the

@@ -8,6 +8,7 @@
 
 #include "archiver/tools.h"
 #include "platform/Aside.h"
+#include "ui/Toolkit.h"
 
 namespace archiver {
 namespace {
@@ -89,8 +90,12 @@ void frmProc::Atender() {
     ventana_.Refresh();
 }
 
+bool frmProc::SePinta() const {
+    return Visible() && ui::CurrentToolkit().Draws();
+}
+
 void frmProc::AtenderMientras(const std::function<void()>& trabajo) {
-    if (!Visible()) {
+    if (!SePinta()) {
         trabajo();
         return;
     }

@@ -43,6 +43,9 @@ class frmProc {
 
     void Show();
     bool Visible() const { return ventana_.Visible(); }
+    // Whether the window is open where it is painted: shown, and drawn by
+    // the thread's window toolkit (with no display only the views draw it).
+    bool SePinta() const;
     // Repaints the bar at once.
     void Refresh();
     // Called now and then inside a long step: at most once per `Ritmo` the
@@ -53,8 +56,9 @@ class frmProc {
     void Atender();
     // Runs `trabajo`, a write to disk that blocks in one call for a while
     // (a flush), on a helper thread while the window is painted as by
-    // Atender; with the window closed, on the calling thread. `trabajo`
-    // must touch no window; what it throws is thrown here.
+    // Atender; on the calling thread when the window is not painted (see
+    // SePinta). `trabajo` must touch no window; what it throws is thrown
+    // here.
     void AtenderMientras(const std::function<void()>& trabajo);
     // The pace of Atender (kRitmo unless told otherwise).
     void SetRitmo(std::chrono::milliseconds ritmo) { ritmo_ = ritmo; }

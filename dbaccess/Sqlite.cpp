@@ -226,11 +226,12 @@ WriteLockAttempt::~WriteLockAttempt() {
 }
 
 Connection::~Connection() {
-    // Files that outlive the connection (a statement not yet finalized)
-    // call nothing more.
-    watch_->each = nullptr;
     cache_.clear();
+    // The close may checkpoint the journal into the file, watched as any
+    // other work; files that outlive the connection (a statement not yet
+    // finalized) call nothing more.
     sqlite3_close_v2(db_);
+    watch_->each = nullptr;
 }
 
 Statement& Connection::Cached(const std::string& sql) {

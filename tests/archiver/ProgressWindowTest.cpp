@@ -17,7 +17,9 @@ namespace {
 class Repaints : public ui::HeadlessToolkit {
   public:
     void Repaint(ui::Form&) override { ++count; }
+    bool Draws() override { return draws; }
     std::atomic<int> count = 0;
+    bool draws = true;
 };
 
 class ProgressWindow : public ::testing::Test {
@@ -56,15 +58,23 @@ TEST_F(ProgressWindow, PaintedWhileAWriteToDiskBlocks) {
     EXPECT_GE(toolkit.count, shown + 3);
 }
 
-// A closed window has nothing to paint: the write runs on the caller's
-// thread. Either way its error reaches the caller.
-TEST_F(ProgressWindow, AClosedWindowWritesOnTheCallersThread) {
-    std::thread::id writer;
-    ventana.AtenderMientras([&] { writer = std::this_thread::get_id(); });
-    EXPECT_EQ(writer, std::this_thread::get_id());
+// A window closed, or shown where nothing draws it (no display), is not
+// painted: the write runs on the caller's thread. Either way its error
+// reaches the caller.
+TEST_F(ProgressWindow, AWindowNotPaintedWritesOnTheCallersThread) {
     const auto full = [] { throw platform::FileError(platform::FileError::kDiskFull, "x"); };
-    EXPECT_THROW(ventana.AtenderMientras(full), platform::FileError);
-    ventana.Show();
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown);
+        toolkit.draws = !shown;
+        if (shown) {
+            ventana.Show();
+        }
+        std::thread::id writer;
+        ventana.AtenderMientras([&] { writer = std::this_thread::get_id(); });
+        EXPECT_EQ(writer, std::this_thread::get_id());
+        EXPECT_THROW(ventana.AtenderMientras(full), platform::FileError);
+    }
+    toolkit.draws = true;
     EXPECT_THROW(ventana.AtenderMientras(full), platform::FileError);
 }
 

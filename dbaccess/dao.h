@@ -296,11 +296,12 @@ class RowCopy {
     std::unique_ptr<Plan> plan_;
 };
 
-// A forward-only snapshot: the rows of a select in its order, each read when the walk reaches it
-// and none kept, so that a walk over any number of rows holds one at a time. Only MoveNext moves.
-// The rows come from one snapshot of the file, taken at the first row and held until the last row
-// is passed or Close; a select over one table gives its rows' keys, in the order a dynaset of the
-// same select has them.
+// A forward-only snapshot: the rows of a select in its order, each read
+// when the walk reaches it and none kept, so that a walk over any number of
+// rows holds one at a time. Only MoveNext moves. The rows come from one
+// snapshot of the file, taken at the first row and held until the last row
+// is passed or Close; a select over one table gives its rows' keys, in the
+// order a dynaset of the same select has them.
 class ForwardOnlyRecordset {
   public:
     ForwardOnlyRecordset();

@@ -17,13 +17,13 @@ constexpr int kNoStatementSteps = std::numeric_limits<int>::max();
 
 class WorkInOneStep : public dbtest::DbTest {
   protected:
-    // Some hundreds of pages of rows, on the disk: the database opened again
+    // About a hundred pages of rows, on the disk: the database opened again
     // has none of them in memory.
     void SetUp() override {
         DbTest::SetUp();
         CreateTable("t", {{"text", dao::FieldType::Memo}});
         AddRow("t", {{"text", std::string(400, 'x')}});
-        for (int doubled = 0; doubled < 12; ++doubled) {
+        for (int doubled = 0; doubled < 10; ++doubled) {
             db.Execute("INSERT INTO t (text) SELECT text FROM t");
         }
         db.Close();
@@ -36,14 +36,22 @@ class WorkInOneStep : public dbtest::DbTest {
     int calls = 0;
 };
 
-TEST_F(WorkInOneStep, ATableEmptiedAtOnceAndItsCommitCall) {
-    db.BeginTrans();
+// Emptied at once, the table's pages are read one by one in one step.
+TEST_F(WorkInOneStep, ATableEmptiedAtOnceCalls) {
     db.Execute("DELETE FROM t");
     EXPECT_GT(calls, 0);
+    EXPECT_EQ(db.OpenRecordset("SELECT count(*) FROM t").Get(0).asInt32(), 0);
+}
+
+// The rows a transaction added (some hundred pages, all in memory until
+// then) are written to the journal by its commit, in one step.
+TEST_F(WorkInOneStep, ACommitWritingManyPagesCalls) {
+    db.BeginTrans();
+    db.Execute("INSERT INTO t (text) SELECT text FROM t");
     calls = 0;
     db.CommitTrans();
     EXPECT_GT(calls, 0);
-    EXPECT_EQ(db.OpenRecordset("SELECT count(*) FROM t").Get(0).asInt32(), 0);
+    EXPECT_EQ(db.OpenRecordset("SELECT count(*) FROM t").Get(0).asInt32(), 2048);
 }
 
 TEST_F(WorkInOneStep, AWriteCallsWhileItWaitsForTheLock) {

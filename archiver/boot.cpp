@@ -1,8 +1,10 @@
 #include "archiver/boot.h"
 
 #include <array>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <iostream>
 #include <ostream>
 
 #include "archiver/proc.h"
@@ -58,7 +60,8 @@ Exit codes:
   0  the run completed
   1  the run ended on an error (the run log's last line: Error:N --> text)
   2  a wrong command line; nothing was done
-  3  the start failed; nothing was archived (the run log names the cause)
+  3  the start failed; nothing was archived (the run log names the cause,
+     or standard error when the run log cannot be written)
 )";
 
 void BorrarRegistroAnterior() {
@@ -123,9 +126,28 @@ int Archivar(const std::string& modo, const std::filesystem::path& fifo) {
     return ProcesarHistorico(palabra == "procsiosi") == 0 ? kSalidaCompleta : kSalidaError;
 }
 
+// The program folder holds the hand-off file and the run log: a path that
+// is no folder holds neither, and the start fails naming it.
+void ComprobarCarpetaPrograma(const std::filesystem::path& carpeta) {
+    std::error_code ignorado;
+    const std::filesystem::file_status estado = std::filesystem::status(carpeta, ignorado);
+    if (std::filesystem::is_directory(estado)) {
+        return;
+    }
+    const char* variable = std::getenv("TREZZOVESK_DIR");
+    const bool nombrada = variable != nullptr && *variable != '\0';
+    throw ErrorConMensaje(
+        platform::FileError::kPathNotFound,
+        TextoDeError(platform::FileError::kPathNotFound) + ": the program folder '" +
+            carpeta.string() + "'" + (nombrada ? " (TREZZOVESK_DIR)" : "") +
+            (std::filesystem::exists(estado) ? " is not a folder" : " does not exist"),
+        "This program must be executed by Sarnow+", ui::Language::English);
+}
+
 int Arrancar() {
     Var& v = Variables();
     v.CarpetaPrograma = platform::ProgramFolder();
+    ComprobarCarpetaPrograma(v.CarpetaPrograma);
     BorrarRegistroAnterior();
     const auto fifo = platform::FindNoCase(v.CarpetaPrograma / "fifo");
     if (!fifo) {
@@ -142,6 +164,15 @@ int Arrancar() {
     CrearCarpetaArchivo(v.DirBD);
     LeerConfiguracion();
     return Archivar(lineas[2], *fifo);
+}
+
+// The cause of a start that failed goes to the run log, or to `errores`
+// when the run log cannot be written (its folder missing, say): someone
+// must be able to learn it.
+void RegistrarFalloDeArranque(const std::exception_ptr& error, std::ostream& errores) {
+    if (!RegistrarError(error)) {
+        errores << "trezzovesk: " << LineaDeError(Describir(error)) << "\n";
+    }
 }
 
 // The box of a start that failed; nothing more can be told when it fails.
@@ -179,15 +210,19 @@ std::string CarpetaDe(std::string_view rutaBD) {
 }
 
 int Main() {
+    return Main(std::cerr);
+}
+
+int Main(std::ostream& errores) {
     ReiniciarVariables();
     int salida = kSalidaArranque;
     try {
         salida = Arrancar();
     } catch (const ErrorConMensaje& error) {
-        RegistrarError(std::current_exception());
+        RegistrarFalloDeArranque(std::current_exception(), errores);
         MostrarFallo(error.mensaje(), error.idioma());
     } catch (...) {
-        RegistrarError(std::current_exception());
+        RegistrarFalloDeArranque(std::current_exception(), errores);
         MostrarFallo("Este programa sólo puede ser ejecutado desde Sarnow+", ui::Language::Spanish);
     }
     Variables().Progreso.Unload();

@@ -27,7 +27,10 @@ std::optional<int> LineaDeOrdenes(std::span<const std::string_view> palabras, st
                                   std::ostream& errores);
 
 // The program's entry procedure. A start that fails writes its cause to the
-// run log and shows its message box; returns the exit code.
+// run log (to `errores` when the run log cannot be written, as when the
+// program folder is missing or is no folder) and shows its message box;
+// returns the exit code. Main() tells standard error.
+int Main(std::ostream& errores);
 int Main();
 
 // The folder of a database path: the text before its last separator (a

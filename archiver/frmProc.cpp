@@ -7,6 +7,8 @@
 #include <string>
 
 #include "archiver/tools.h"
+#include "platform/Aside.h"
+#include "ui/Toolkit.h"
 
 namespace archiver {
 namespace {
@@ -86,6 +88,20 @@ void frmProc::Atender() {
     }
     pintada_ = ahora;
     ventana_.Refresh();
+}
+
+bool frmProc::SePinta() const {
+    return Visible() && ui::CurrentToolkit().Draws();
+}
+
+void frmProc::AtenderMientras(const std::function<void()>& trabajo) {
+    if (!SePinta()) {
+        trabajo();
+        return;
+    }
+    // Woken a few times per pace, so that a paint comes soon after it is due.
+    platform::RunAside(
+        trabajo, [this] { Atender(); }, ritmo_ / 4);
 }
 
 void frmProc::Unload() {

@@ -8,6 +8,7 @@
 // terminal line of runs without a display, tests).
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,9 @@ class frmProc {
 
     void Show();
     bool Visible() const { return ventana_.Visible(); }
+    // Whether the window is open where it is painted: shown, and drawn by
+    // the thread's window toolkit (with no display only the views draw it).
+    bool SePinta() const;
     // Repaints the bar at once.
     void Refresh();
     // Called now and then inside a long step: at most once per `Ritmo` the
@@ -50,6 +54,12 @@ class frmProc {
     // window: it handles paint requests, never a person's input; the views
     // (the terminal line) are drawn at the bar's steps only.
     void Atender();
+    // Runs `trabajo`, a write to disk that blocks in one call for a while
+    // (a flush), on a helper thread while the window is painted as by
+    // Atender; on the calling thread when the window is not painted (see
+    // SePinta). `trabajo` must touch no window; what it throws is thrown
+    // here.
+    void AtenderMientras(const std::function<void()>& trabajo);
     // The pace of Atender (kRitmo unless told otherwise).
     void SetRitmo(std::chrono::milliseconds ritmo) { ritmo_ = ritmo; }
     static constexpr std::chrono::milliseconds kRitmo{100};

@@ -377,7 +377,7 @@ void CrearBaseHistorico(const std::string& ruta) {
     }
     db.CommitTrans();  // the tables built before a failure stay
     db.Close();
-    platform::FlushToDisk(provisional);
+    Variables().Progreso.AtenderMientras([&] { platform::FlushToDisk(provisional); });
     std::filesystem::rename(provisional, ruta);
     if (!fallo.empty()) {
         MensajeCritico(fallo);

@@ -538,16 +538,25 @@ void CompletarTraspaso(dao::Database& host) {
 
 namespace {
 
-// For as long as it lives, the engine's long statements keep the progress
-// window painted.
+// For as long as it lives, the engine's long work keeps the progress window
+// painted; a window that nothing paints (no display) costs the run nothing.
 class VentanaAtendida {
   public:
-    explicit VentanaAtendida(frmProc& ventana) {
-        Motor().WhileWorking([&ventana] { ventana.Atender(); });
+    explicit VentanaAtendida(frmProc& ventana) : atendida_(ventana.SePinta()) {
+        if (atendida_) {
+            Motor().WhileWorking([&ventana] { ventana.Atender(); });
+        }
     }
-    ~VentanaAtendida() { Motor().WhileWorking(nullptr); }
+    ~VentanaAtendida() {
+        if (atendida_) {
+            Motor().WhileWorking(nullptr);
+        }
+    }
     VentanaAtendida(const VentanaAtendida&) = delete;
     VentanaAtendida& operator=(const VentanaAtendida&) = delete;
+
+  private:
+    bool atendida_;
 };
 
 }  // namespace

@@ -51,11 +51,12 @@ void RegistrarLinea(const std::string& linea) {
     platform::AppendLine(RutaRegistro(), linea);
 }
 
-void RegistrarError(const std::exception_ptr& error) {
+bool RegistrarError(const std::exception_ptr& error) {
     try {
         RegistrarLinea(LineaDeError(Describir(error)));
+        return true;
     } catch (...) {
-        // The run log cannot be written: nothing more can be told.
+        return false;  // the caller tells it elsewhere, if it can
     }
 }
 

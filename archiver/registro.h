@@ -26,8 +26,8 @@ std::string LineaDeError(const ErrorDescrito& error);
 // Appends one line to the run log; throws when it cannot be written.
 void RegistrarLinea(const std::string& linea);
 
-// The error's line, as the last one of the run log. Nothing when the run log
-// itself cannot be written: nothing more can be told then.
-void RegistrarError(const std::exception_ptr& error);
+// The error's line, as the last one of the run log; false when the run log
+// itself cannot be written.
+bool RegistrarError(const std::exception_ptr& error);
 
 }  // namespace archiver

@@ -14,9 +14,9 @@ namespace archiver {
 
 inline constexpr std::string_view kTituloPrograma = "TrezzoVesk";
 
-// Error numbers of the start-up failures: the run-time errors the original
-// language raises for them, and the program's own number for a run mode it
-// does not know.
+// Error numbers of the start-up failures, as the run log's "Error:N" line
+// names them: 9 "Subscript out of range", 52 "Bad file name or number", and
+// the program's own number for a run mode it does not know.
 inline constexpr int kErrorFueraDeRango = 9;    // more configuration pairs than entries
 inline constexpr int kErrorNombreFichero = 52;  // a database path without a folder
 inline constexpr int kErrorModoDesconocido = 1000;

@@ -97,7 +97,8 @@ void Traspaso::Anotar(const GrupoTraspasado& grupo) const {
         lineas.push_back(std::move(linea));
     }
     lineas.emplace_back("fin");
-    platform::AppendLinesToDisk(ruta_, lineas);
+    // Its flush may take a moment: the progress window is painted meanwhile.
+    Variables().Progreso.AtenderMientras([&] { platform::AppendLinesToDisk(ruta_, lineas); });
 }
 
 std::vector<GrupoTraspasado> Traspaso::Leer() const {

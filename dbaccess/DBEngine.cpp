@@ -73,11 +73,12 @@ bool FolderWritable(const std::filesystem::path& file) {
     return ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0;
 }
 
-// What the first read of a database that opened says about it, as the
-// original engine names it: a file that is no database, one that another
-// connection has locked, one whose folder cannot be written (the write-ahead
-// journal and its index live beside the file: SQLite reports a file it cannot
-// open, or a read-only folder), or the read's own error (a disk error, say).
+// What the first read of a database that opened says about it, under the
+// numbers its callers know: a file that is no database (3343), one that
+// another connection has locked or one whose folder cannot be written (3051;
+// the write-ahead journal and its index live beside the file: SQLite reports
+// a file it cannot open, or a read-only folder), or the read's own error (a
+// disk error, say).
 Error ReadError(const Error& e, const std::string& path) {
     const int number = e.number();
     if ((number == err::CannotOpen || number == err::NotUpdatable) && !FolderWritable(path)) {

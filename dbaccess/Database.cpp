@@ -279,8 +279,9 @@ void Database::Impl::Close() {
         rs->Close();
     }
     if (conn->InTransaction()) {
-        // What was not committed is lost with the connection, as the
-        // original engine rolls back a transaction left open.
+        // A transaction left open is rolled back: what was not committed is
+        // lost with the connection, and the file stays as its last commit
+        // left it (an item line whole or not at all, a step's deletion).
         sqlite3_exec(conn->get(), "ROLLBACK", nullptr, nullptr, nullptr);
     }
     lockHolders = 0;

@@ -12,7 +12,8 @@ struct Description {
     std::string_view text;  // "%s" takes the detail
 };
 
-// The descriptions of the original engine, for the numbers this layer raises.
+// The description of each number this layer raises: the text the process
+// log, the result files and the run log show after the number.
 constexpr Description kDescriptions[] = {
     {err::InvalidUseOfNull, "Invalid use of Null"},
     {err::EngineError, "Reserved error; the database engine failed: %s"},

@@ -33,8 +33,9 @@ constexpr CodeMapping kCodeMap[] = {
 };
 
 // A statement the engine cannot read, by SQLite's message: a missing table,
-// a name that is no column (the original engine takes it for a parameter left
-// without value), or else `otherwise`.
+// a name that is no column (3061 "Too few parameters", the number a column
+// the table lacks gives wherever this layer finds it, SelectedColumns too),
+// or else `otherwise`.
 int JetNumberOfUnreadable(std::string_view message, int otherwise) {
     return message.starts_with("no such table")    ? err::TableNotFound
            : message.starts_with("no such column") ? err::TooFewParameters
@@ -173,7 +174,8 @@ std::int64_t Statement::ColumnInt64(int i) const {
 Connection::Connection(const std::string& path, int flags) {
     // A connection serves one thread at a time, as the objects over it do:
     // SQLite's own locking of every call would only add cost.
-    const int rc = sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, WatchingFileSystem());
     if (rc != SQLITE_OK) {
         const int number = JetNumberOf(rc);
         sqlite3_close(db_);
@@ -182,14 +184,19 @@ Connection::Connection(const std::string& path, int flags) {
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_handler(db_, &Connection::OnBusy, this);
+    WatchFiles(db_, watch_);
 }
 
 int Connection::OnBusy(void* self, int tries) {
     constexpr int kReadTries = 200;  // about a second
     constexpr int kReadWaitMs = 5;
-    const bool writing = static_cast<Connection*>(self)->takingWriteLock_;
+    const auto* connection = static_cast<Connection*>(self);
+    const bool writing = connection->takingWriteLock_;
     if (tries >= (writing ? kWriteLockTries : kReadTries)) {
         return 0;
+    }
+    if (connection->whileWorking_) {
+        CallWhileWorking(*connection->whileWorking_);
     }
     sqlite3_sleep(writing ? kWriteLockRetryMs : kReadWaitMs);
     return 1;
@@ -197,6 +204,7 @@ int Connection::OnBusy(void* self, int tries) {
 
 void Connection::WhileWorking(std::shared_ptr<const std::function<void()>> each, int steps) {
     whileWorking_ = std::move(each);
+    watch_->each = whileWorking_;
     if (whileWorking_) {
         sqlite3_progress_handler(db_, steps, &Connection::OnProgress, this);
     } else {
@@ -205,11 +213,7 @@ void Connection::WhileWorking(std::shared_ptr<const std::function<void()>> each,
 }
 
 int Connection::OnProgress(void* self) {
-    try {
-        (*static_cast<Connection*>(self)->whileWorking_)();
-    } catch (...) {
-        // Nothing may leave through the engine: the statement goes on.
-    }
+    CallWhileWorking(*static_cast<Connection*>(self)->whileWorking_);
     return 0;
 }
 
@@ -223,7 +227,11 @@ WriteLockAttempt::~WriteLockAttempt() {
 
 Connection::~Connection() {
     cache_.clear();
+    // The close may checkpoint the journal into the file, watched as any
+    // other work; files that outlive the connection (a statement not yet
+    // finalized) call nothing more.
     sqlite3_close_v2(db_);
+    watch_->each = nullptr;
 }
 
 Statement& Connection::Cached(const std::string& sql) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // Thin RAII over the SQLite C API: one class per resource, failures turned
-// into dao::Error with the original engine's numbers.
+// into dao::Error with the layer's error numbers (dao::err), which its
+// callers test and their logs show.
 //
 // Written here rather than taken from a C++ wrapper package: the layer needs
 // statements that persist per connection, a busy handler that waits for the
@@ -19,6 +20,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "dbaccess/WatchedFiles.h"
 #include "dbaccess/dao.h"
 
 namespace dao::sqlite {
@@ -124,8 +126,11 @@ class Connection {
     void SetTakingWriteLock(bool on) { takingWriteLock_ = on; }
 
     // Calls `each` about every `steps` steps of the engine's virtual machine
-    // while a statement runs; an exception of it is dropped, and the
-    // statement goes on. Nothing: no calls.
+    // while a statement runs, every few reads and writes of the
+    // connection's files (a commit, a table emptied, a checkpoint: work of
+    // one step), while a flush to disk is waited for, and while a write
+    // waits for the write lock; an exception of it is dropped, and the
+    // engine's work goes on. Nothing: no calls.
     void WhileWorking(std::shared_ptr<const std::function<void()>> each, int steps);
 
   private:
@@ -136,6 +141,7 @@ class Connection {
     bool takingWriteLock_ = false;
     unsigned cacheGeneration_ = 0;
     std::shared_ptr<const std::function<void()>> whileWorking_;
+    std::shared_ptr<FileWatch> watch_ = std::make_shared<FileWatch>();
     std::unordered_map<std::string, std::unique_ptr<Statement>> cache_;
 };
 

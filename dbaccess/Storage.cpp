@@ -112,7 +112,8 @@ bool BooleanFor(const Value& v, const Column& c) {
     return NumberFor(v, c) != 0.0;
 }
 
-// The serial range of the original engine's dates: years 100 to 9999.
+// The serial numbers a date column takes: the days of the years 100 to
+// 9999; a number beyond them is an overflow (3349).
 constexpr double kMinSerial = -657434.0;
 constexpr double kMaxSerial = 2958465.999988426;
 

@@ -5,9 +5,10 @@
 //
 // Objects are thin handles. A Database owns one SQLite connection; a
 // Recordset keeps its Database alive. Every failure raises dao::Error with
-// the original engine's error number (3260 row locked, 3197 data changed,
-// 3024 file not found, ...), its description and, where one is involved, the
-// field's name.
+// the error number of its kind (3260 row locked, 3197 data changed, 3024
+// file not found, ...), which callers test (the import engine waits on 3260
+// and gives up on 3197) and the logs show, its description and, where one
+// is involved, the field's name.
 //
 // Storage conventions: Boolean columns hold -1/0; dates are text
 // "YYYY-MM-DD HH:MM:SS" so that they compare in date order; declared column
@@ -29,10 +30,11 @@
 // and commit. Inside BeginTrans ... CommitTrans the lock is held from
 // BeginTrans and nothing commits by itself. Every write (Edit, AddNew,
 // Delete, Execute, BeginTrans) that finds the lock held by another
-// connection tries again every kWriteLockRetryMs, kWriteLockTries times,
-// as the original engine retried its own locks, before it reports 3260. Edit raises 3197 when the
-// row's stored values changed since the recordset read it (the new values are then shown, and a
-// second Edit works). Readers never wait for the writer.
+// connection tries again every kWriteLockRetryMs, kWriteLockTries times
+// (about two seconds, which outlasts a till's short write), before it
+// reports 3260. Edit raises 3197 when the row's stored values changed since
+// the recordset read it (the new values are then shown, and a second Edit
+// works). Readers never wait for the writer.
 
 #include <cstdint>
 #include <functional>
@@ -137,10 +139,11 @@ class Value {
     bool isNull() const { return std::holds_alternative<std::monostate>(v_); }
     const Storage& storage() const { return v_; }
 
-    // Conversions as the original language does them when a column is read
-    // into a variable: numbers between each other (rounding halves to even),
-    // text parsed as a number, Booleans as -1/0. Null or an impossible
-    // conversion raises Error 3421 (94 "Invalid use of Null" for Null).
+    // Conversions of a value read from a column, the rules every reader here
+    // relies on (the importers' fields, the archiver's counts and dates):
+    // numbers between each other (rounding halves to even), text parsed as a
+    // number, Booleans as -1/0. Null or an impossible conversion raises Error
+    // 3421 (94 "Invalid use of Null" for Null).
     bool asBool() const;
     std::int16_t asInt16() const;
     std::int32_t asInt32() const;
@@ -293,13 +296,12 @@ class RowCopy {
     std::unique_ptr<Plan> plan_;
 };
 
-// A forward-only snapshot (the original engine's forward-only recordset):
-// the rows of a select in its order, each read when the walk reaches it and
-// none kept, so that a walk over any number of rows holds one at a time.
-// Only MoveNext moves. The rows come from one snapshot of the file, taken at
-// the first row and held until the last row is passed or Close; a select
-// over one table gives its rows' keys, in the order a dynaset of the same
-// select has them.
+// A forward-only snapshot: the rows of a select in its order, each read
+// when the walk reaches it and none kept, so that a walk over any number of
+// rows holds one at a time. Only MoveNext moves. The rows come from one
+// snapshot of the file, taken at the first row and held until the last row
+// is passed or Close; a select over one table gives its rows' keys, in the
+// order a dynaset of the same select has them.
 class ForwardOnlyRecordset {
   public:
     ForwardOnlyRecordset();
@@ -485,11 +487,15 @@ class DBEngine {
                             Journal journal = Journal::WriteAhead);
     Workspace& Workspaces(int index);
 
-    // Calls `each` now and then while a statement of a database of this
-    // engine runs (open ones and those opened later): about every `steps`
-    // steps of the engine, so that a program can keep its window painted
-    // through a long statement. `each` must not use the databases; an
-    // exception of it is dropped. An empty `each` ends the calls.
+    // Calls `each` now and then while the engine works on a database of
+    // this engine (open ones and those opened later), so that a program can
+    // keep its window painted through long work: about every `steps` steps
+    // of a statement, every few reads and writes of the database's files
+    // (a commit, a table emptied, a checkpoint, which the engine does in
+    // one step), about every 20 ms while a flush to disk is waited for (the
+    // flush then runs on a helper thread), and while a write waits for the
+    // write lock. `each` must not use the databases; an exception of it is
+    // dropped. An empty `each` ends the calls.
     void WhileWorking(std::function<void()> each, int steps = kWhileWorkingSteps);
     static constexpr int kWhileWorkingSteps = 10000;
 

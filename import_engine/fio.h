@@ -32,8 +32,9 @@ platform::DateTime Ahora();
 // The process log's path for the current PathJWR.
 std::filesystem::path RutaLogProceso();
 
-// An index outside an array's bounds, as the original language reports it
-// (run-time error 9).
+// An index outside an array's bounds (a layout's extra number past the
+// record's lines, say): error 9 "Subscript out of range", the number and
+// text the process log shows for it.
 class SubindiceFueraDeRango : public std::out_of_range {
   public:
     static constexpr int kNumero = 9;

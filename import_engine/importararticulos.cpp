@@ -90,7 +90,8 @@ fs::path RutaReal(const fs::path& carpeta, std::string_view nombre) {
 }
 
 // Narrows a record value to the 16 bits of the key record; a value that does
-// not fit is an overflow, as the assignment is in the original language.
+// not fit raises the overflow (error 6) of every whole-number conversion
+// here, never a value cut short.
 std::int16_t A16Bits(std::int32_t valor) {
     return platform::RoundInt(static_cast<double>(valor));
 }

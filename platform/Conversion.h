@@ -8,9 +8,9 @@
 
 namespace platform {
 
-// A conversion that fails, with the run-time error number and text of the
-// original language: 13 "Type mismatch" (empty or non-numeric text), 6
-// "Overflow" (a value outside the target's range).
+// A conversion that fails, with the error number and text that the logs show
+// after "Error:" and callers test: 13 "Type mismatch" (empty or non-numeric
+// text), 6 "Overflow" (a value outside the target's range).
 class ConversionError : public std::runtime_error {
   public:
     static constexpr int kOverflow = 6;

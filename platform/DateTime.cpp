@@ -83,7 +83,9 @@ DateTime DateTime::addDays(std::int64_t days) const {
 double DateTime::toSerial() const {
     const double fraction = (hour * 3600 + minute * 60 + second) / double(kSecondsPerDay);
     const auto days = static_cast<double>(dayNumber());
-    // Before the epoch the fraction counts away from zero, as in the original engine.
+    // The whole part is the day and the fraction the time, whatever the sign:
+    // before 30 December 1899 the time counts away from zero (-1.25 is 29
+    // December 1899 at 06:00), as fromSerial reads it back.
     return days < 0 ? days - fraction : days + fraction;
 }
 

@@ -6,8 +6,10 @@
 namespace platform {
 
 // A local calendar date and time to the second, as the database and the
-// files of the system carry it. The serial form is the one of the original
-// engine: days since 30 December 1899, the time as the fraction of a day.
+// files of the system carry it. The serial form, days since 30 December 1899
+// with the time as the fraction of a day, is the number a date converts to
+// and the date a number stored in a date column reads as (the database
+// layer's conversions).
 struct DateTime {
     int year = 1899;
     int month = 12;
@@ -40,8 +42,9 @@ int daysInMonth(int year, int month);
 // years are returned as they are.
 int windowedYear(int year);
 
-// The date of `day` of `month` of `year` at midnight, built the way the
-// original language does: a two-digit year goes through windowedYear, a month
+// The date of `day` of `month` of `year` at midnight, its parts rolled over
+// rather than refused (the beef-record importer reads its DDMMYY dates so):
+// a two-digit year goes through windowedYear, a month
 // out of 1 to 12 rolls into the years around it, a day out of the month's
 // range rolls into the months around it (day 32 of January is 1 February, day
 // 0 is the last day of the month before).

@@ -6,8 +6,9 @@
 
 namespace platform {
 
-// A file operation that failed, with the run-time error number and text of
-// the original language (what() is that text; path() names the file).
+// A file operation that failed, with its error number and text (what() is
+// that text; path() names the file): the "Error:53 --> File not found" of the
+// process log and the run log, and the numbers callers test.
 class FileError : public std::runtime_error {
   public:
     static constexpr int kFileNotFound = 53;         // "File not found"

@@ -13,6 +13,7 @@
 
 #include "platform/FileError.h"
 #include "platform/Utf8.h"
+#include "platform/WriteAll.h"
 
 namespace fs = std::filesystem;
 
@@ -205,22 +206,6 @@ std::error_code LastError() {
     return {errno, std::generic_category()};
 }
 
-// Writes all of `size` bytes, going on after a write cut short.
-bool WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 // Copies what `in` holds to `out` and onto the disk.
 std::error_code CopyContents(int in, int out) {
     std::vector<char> block(64 * 1024);
@@ -235,8 +220,9 @@ std::error_code CopyContents(int in, int out) {
         if (read == 0) {
             return ::fsync(out) == 0 ? std::error_code() : LastError();
         }
-        if (!WriteAll(out, block.data(), static_cast<std::size_t>(read))) {
-            return LastError();
+        if (const std::error_code error =
+                WriteAll(out, {block.data(), static_cast<std::size_t>(read)})) {
+            return error;
         }
     }
 }

@@ -23,8 +23,9 @@ class ProcessError : public std::runtime_error {
 // A child process started directly (never through a shell).
 class Process {
   public:
-    // The exit code reported while the process still runs, as the original
-    // system's process query does.
+    // The exit code ExitCode reports while the process still runs: a caller
+    // polling for the end waits while it reads this, and no ended program's
+    // status (0 to 255) is ever taken for it.
     static constexpr int kStillActive = 259;
     // The exit code of a process that has ended but whose status the system
     // no longer holds (reaped elsewhere, for example when the program ignores

@@ -7,8 +7,9 @@
 
 namespace platform {
 
-// Reads a Windows-1252 text file as a sequence of comma-separated values, the
-// way the original language's `Input #` statement does:
+// Reads a Windows-1252 text file as a sequence of comma-separated values, as
+// the layout files and the host configuration are written (texts in double
+// quotes, numbers bare):
 // - values are separated by commas or line ends (a line ends at CR LF, CR or
 //   LF), so a comma before a line end leaves one empty value there;
 // - blanks (spaces, tabs) before a value are skipped;

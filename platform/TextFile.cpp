@@ -8,6 +8,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Paths.h"
+#include "platform/WriteAll.h"
 
 namespace platform {
 namespace {
@@ -190,24 +191,6 @@ int openForAppend(const std::filesystem::path& path) {
     return ::open(ResolveNoCase(path).c_str(), kFlags | O_CREAT, 0666);
 }
 
-// Writes all the bytes, in as few writes as the system allows; false with
-// errno set when the system refuses some of them.
-bool writeAll(int fd, std::string_view bytes) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ::ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            errno = n < 0 ? errno : EIO;
-            return false;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Appends the bytes; with `toDisk` they are on the disk, not only handed to
 // the system, when it returns.
 void AppendBytes(const std::filesystem::path& path, const std::string& bytes, bool toDisk) {
@@ -215,10 +198,13 @@ void AppendBytes(const std::filesystem::path& path, const std::string& bytes, bo
     if (fd < 0) {
         throw FileError(errorNumberOfErrno(errno, FileError::kPathNotFound), path);
     }
-    if (!writeAll(fd, bytes) || (toDisk && ::fdatasync(fd) != 0)) {
-        const int error = errno;
+    std::error_code error = WriteAll(fd, bytes);
+    if (!error && toDisk && ::fdatasync(fd) != 0) {
+        error = {errno, std::generic_category()};
+    }
+    if (error) {
         ::close(fd);
-        throw FileError(errorNumberOfErrno(error, FileError::kDeviceIoError), path);
+        throw FileError(errorNumberOfErrno(error.value(), FileError::kDeviceIoError), path);
     }
     if (::close(fd) != 0 && errno != EINTR) {
         throw FileError(errorNumberOfErrno(errno, FileError::kDeviceIoError), path);
@@ -247,10 +233,9 @@ void AppendingFile::AppendLine(const std::filesystem::path& path, std::string_vi
     if (!Holds(path)) {
         Open(path);
     }
-    if (!writeAll(fd_, Utf8ToCp1252(utf8) + "\r\n")) {
-        const int error = errno;
+    if (const std::error_code error = WriteAll(fd_, Utf8ToCp1252(utf8) + "\r\n")) {
         Close();
-        throw FileError(errorNumberOfErrno(error, FileError::kDeviceIoError), path);
+        throw FileError(errorNumberOfErrno(error.value(), FileError::kDeviceIoError), path);
     }
 }
 

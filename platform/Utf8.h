@@ -31,7 +31,9 @@ std::string Mid(std::string_view text, std::size_t start1,
 std::string Left(std::string_view text, std::size_t count);
 std::string Right(std::string_view text, std::size_t count);
 
-// Blanks (spaces only, as the original language's trimming) removed.
+// Spaces removed from the ends; tabs and other characters stay, as part of
+// the text: fixed-column fields are padded with spaces, and a tab in one is
+// data that the field's reader judges (a tab ends a number).
 std::string Trim(std::string_view text);
 std::string LTrim(std::string_view text);
 std::string RTrim(std::string_view text);

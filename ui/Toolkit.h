@@ -22,6 +22,10 @@ class Toolkit {
     // Draws `form` on the screen now, without handling a person's input
     // (a window without a view has nothing to draw).
     virtual void Repaint(Form&) {}
+    // Whether the windows shown on this thread get views that draw them (the
+    // headless toolkit: never). Work done only to keep a window painted can
+    // be skipped when it is false.
+    virtual bool Draws() { return false; }
 };
 
 // No views. A modal window runs the thread's message loop until it is hidden

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/WriteAll.h"
+
 namespace quillora {
 namespace fs = std::filesystem;
 
@@ -84,15 +86,8 @@ class Cerrojo {
 };
 
 void EscribirTodo(int fd, std::string_view texto, const fs::path& ruta) {
-    while (!texto.empty()) {
-        const ssize_t escrito = ::write(fd, texto.data(), texto.size());
-        if (escrito < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            FalloSistema("cannot write the registration record", ruta);
-        }
-        texto.remove_prefix(static_cast<std::size_t>(escrito));
+    if (const std::error_code error = platform::WriteAll(fd, texto)) {
+        throw fs::filesystem_error("cannot write the registration record", ruta, error);
     }
 }
 

@@ -460,6 +460,7 @@ TEST_F(RunTest, DeletionThatGivesUpOnTheLockIsFinishedByTheNextRun) {
 class CountedRepaints : public ui::HeadlessToolkit {
   public:
     void Repaint(ui::Form&) override { ++repaints; }
+    bool Draws() override { return true; }
     int repaints = 0;
 };
 

@@ -85,13 +85,39 @@ class StartupTest : public ArchiverTest {
 
 TEST_F(StartupTest, WithoutFifoTheRunLogNamesIt) {
     WriteIni("#FALSE#", "");
-    EXPECT_EQ(archiver::Main(), archiver::kSalidaArranque);
+    std::ostringstream errores;
+    EXPECT_EQ(archiver::Main(errores), archiver::kSalidaArranque);
+    EXPECT_EQ(errores.str(), "");  // all told in the run log
     ExpectMessage(kNotFromHost, ui::Language::English);
     ExpectLogged(Paths("Error:53 --> File not found: the hand-off file '" +
                        (programDir / "fifo").string() + "'"));
     EXPECT_FALSE(std::filesystem::exists(hostDir / "S"));
     ExpectNothingMoved();
     EXPECT_EQ(ui::WindowLanguage(), ui::Language::Spanish);  // the program's, as it was
+}
+
+// A program folder that is missing or is no folder holds no run log: the
+// cause goes to standard error, naming the folder looked for and what it
+// is; the box stays the one of a start without its hand-off file.
+TEST_F(StartupTest, AProgramFolderThatIsNoFolderIsNamedOnStandardError) {
+    WriteIni("#FALSE#", "");
+    const std::filesystem::path file = temp / "fichero";
+    testsupport::writeBytes(file, "x");
+    for (const auto& [folder, what] :
+         {std::pair{temp / "no" / "such", "does not exist"}, std::pair{file, "is not a folder"}}) {
+        SCOPED_TRACE(folder);
+        ::setenv("TREZZOVESK_DIR", folder.c_str(), 1);
+        std::ostringstream errores;
+        EXPECT_EQ(archiver::Main(errores), archiver::kSalidaArranque);
+        EXPECT_EQ(errores.str(), "trezzovesk: Error:76 --> Path not found: the program folder '" +
+                                     folder.string() + "' (TREZZOVESK_DIR) " + what + "\n");
+        ASSERT_FALSE(boxes.Messages().empty());
+        EXPECT_EQ(boxes.Messages().back().text, kNotFromHost);
+        EXPECT_EQ(boxes.languages.back(), ui::Language::English);
+    }
+    EXPECT_FALSE(std::filesystem::exists(temp / "no"));
+    EXPECT_EQ(testsupport::readBytes(file), "x");
+    ExpectNothingMoved();
 }
 
 TEST_F(StartupTest, UnreadableConfigurationIsNamedAfterTheHostsFile) {

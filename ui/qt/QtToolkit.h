@@ -38,6 +38,7 @@ class QtToolkit final : public Toolkit {
     // their handlers threw.
     void ProcessEvents() override;
     void Repaint(Form& form) override;
+    bool Draws() override { return drawing(); }
 
     // The view of `form`, the window that draws it; nullptr when it has none
     // (never shown, or shown where Qt does not draw).

@@ -78,8 +78,9 @@ class ImportCommand : public ::testing::Test {
     // its exit code.
     int Correr(const std::vector<std::string>& args) { return Lanzar(args).Wait(); }
 
-    platform::Process Lanzar(const std::vector<std::string>& args) {
-        std::string orden = "exec '" + Programa().string() + "'";
+    platform::Process Lanzar(const std::vector<std::string>& args,
+                             const std::string& entorno = "") {
+        std::string orden = "exec " + entorno + " '" + Programa().string() + "'";
         for (const std::string& a : args)
             orden += " '" + a + "'";
         orden += " > '" + salida.string() + "' 2> '" + errores.string() + "'";
@@ -436,6 +437,28 @@ TEST_F(ImportCommand, AFailureNamesThePathItConcerns) {
         if (!caso.linea.empty()) {
             EXPECT_NE(Errores().find("\n" + caso.linea + "\n"), std::string::npos) << Errores();
         }
+    }
+}
+
+// A display that cannot be reached is said in the program's one line, not
+// in Qt's, whether Qt was asked for xcb or took it itself.
+TEST_F(ImportCommand, AnUnreachableDisplayIsSaidInOneLine) {
+    const std::string sinUi = "env -u QUILLORA_UI -u WAYLAND_DISPLAY";
+    struct Caso {
+        std::string entorno;
+        std::string motivo;
+    };
+    const Caso casos[] = {
+        {sinUi + " -u QT_QPA_PLATFORM DISPLAY=:59999",
+         "the display cannot be reached (DISPLAY=:59999)"},
+        {sinUi + " DISPLAY=:59999 QT_QPA_PLATFORM=xcb",
+         "the display of QT_QPA_PLATFORM=xcb cannot be reached"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.entorno);
+        EXPECT_EQ(Lanzar({"configure", "--path-jwr", jwr.string()}, caso.entorno).Wait(), 69);
+        EXPECT_EQ(Errores(),
+                  "quillora-host configure: no display to show windows on: " + caso.motivo + "\n");
     }
 }
 

@@ -60,8 +60,9 @@ const std::string TextoImport =
     "18 bad layout or data, or a database error while a line was handled. A wrong\n"
     "command line exits with 64 and imports nothing.\n"
     "Any other status than 0 is first explained on standard error: its cause, with the\n"
-    "file or field it concerns, the lines of the process log that this run wrote about\n"
-    "it, and the process log's path.\n" +
+    "file it concerns (for a bad layout its line and the code or value at fault, for a\n"
+    "bad value of FILE its line and field), the lines of the process log that this run\n"
+    "wrote about it, and the process log's path.\n" +
     std::string(LanguageHelp);
 
 }  // namespace

@@ -20,6 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             editor.disposicion != lectura.disposicion) {
             std::abort();  // the editor shows every layout the importers read
         }
+        if (lectura.lineas.size() != lectura.disposicion.Campos.size()) {
+            std::abort();  // every field has the line a bad value of it is named by
+        }
         for (const engine::CampoFia& campo : lectura.disposicion.Campos) {
             if (!engine::CampoCortable(campo.Inicio, campo.Fin)) {
                 std::abort();  // a layout that was read must cut every line

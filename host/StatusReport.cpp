@@ -1,7 +1,9 @@
 #include "host/StatusReport.h"
 
+#include <unistd.h>
+
 #include <array>
-#include <charconv>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string_view>
@@ -9,6 +11,7 @@
 #include <utility>
 
 #include "import_engine/configurator.h"
+#include "import_engine/fio.h"
 #include "import_engine/importararticulos.h"
 #include "platform/CodePage.h"
 #include "platform/FileError.h"
@@ -36,7 +39,6 @@ constexpr std::array<std::string_view, 3> ComienzosExplicativos{
 };
 
 constexpr std::string_view SeparadorFecha = "-->";
-constexpr std::string_view SeparadorError = " --> ";
 
 // ---- The process log --------------------------------------------------
 
@@ -86,20 +88,12 @@ fs::path Hallar(const std::string& carpeta, const std::string& nombre) {
     return platform::FindNoCase(ruta).value_or(ruta);
 }
 
-std::string CausaDiseno(const ImportPaths& rutas) {
-    const fs::path ruta = engine::RutaDisposicion(rutas.layouts, rutas.file);
+std::string CausaDiseno(const fs::path& ruta) {
     return "the layout file is missing: " + Absoluta(ruta);
 }
 
-std::string CausaDisenoIncorrecto(const ImportPaths& rutas, std::string_view motivo) {
-    const std::optional<fs::path> ruta = engine::LocalizarDisposicion(rutas.layouts, rutas.file);
-    return "the layout file cannot be read as a layout (" + std::string(motivo) +
-           "): " + Absoluta(ruta.value_or(engine::RutaDisposicion(rutas.layouts, rutas.file)));
-}
-
 // What keeps the input file from being read, or nothing when it looks usable.
-std::optional<std::string> FaltaEntrada(const ImportPaths& rutas) {
-    const fs::path ruta = Hallar(rutas.inputs, rutas.file);
+std::optional<std::string> FaltaEntrada(const fs::path& ruta) {
     std::error_code error;
     const fs::file_status estado = fs::status(ruta, error);
     std::string_view falta;
@@ -115,16 +109,31 @@ std::optional<std::string> FaltaEntrada(const ImportPaths& rutas) {
     return "the input file " + std::string(falta) + ": " + Absoluta(ruta);
 }
 
-std::string CausaResultado(const ImportPaths& rutas, std::string_view detalle) {
-    const std::size_t separador = detalle.find(SeparadorError);
-    const std::string nombre(detalle.substr(0, separador));
+std::string CausaResultado(const ImportPaths& rutas, const std::string& nombre,
+                           const std::string& detalle) {
     std::string causa = "the result file " +
                         (nombre.empty() ? engine::NombreResultado(rutas.file) : nombre) +
                         " cannot be created in the application folder " +
-                        Absoluta(rutas.application) + " (which --app-dir sets)";
-    if (separador != std::string_view::npos)
-        causa += ": " + std::string(detalle.substr(separador + SeparadorError.size()));
-    return causa;
+                        Absoluta(rutas.application) + " (" + rutas.applicationSource + ")";
+    return detalle.empty() ? causa : causa + ": " + detalle;
+}
+
+// A value as the summary shows it: in double quotes, a control character
+// (a NUL of a UTF-16 file, say) written as \xNN.
+std::string Citado(std::string_view valor) {
+    std::string citado = "\"";
+    for (const char c : valor) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            constexpr std::string_view Hex = "0123456789abcdef";
+            citado += "\\x";
+            citado += Hex[byte >> 4];
+            citado += Hex[byte & 0xF];
+        } else {
+            citado += c;
+        }
+    }
+    return citado + "\"";
 }
 
 // ---- Causes by error number -------------------------------------------
@@ -159,65 +168,35 @@ constexpr std::array<CausaDeError, 16> CausasDeError{{
     {platform::FileError::kDiskFull, "the disk is full", Objeto::Fichero},
 }};
 
-// The text between quotes after `antes` in `texto`: the field a database
-// error names ("(field 'des_plu1')", "Field 'x' cannot ...").
-std::string Nombrado(std::string_view texto) {
-    for (std::string_view antes : {"field '", "Field '"}) {
-        const std::size_t inicio = texto.find(antes);
-        if (inicio == std::string_view::npos)
-            continue;
-        const std::size_t desde = inicio + antes.size();
-        const std::size_t fin = texto.find('\'', desde);
-        if (fin != std::string_view::npos)
-            return std::string(texto.substr(desde, fin - desde));
-    }
-    return {};
+constexpr int ErrorNoSeAbre = 3051;
+
+bool CarpetaEscribible(const fs::path& fichero) {
+    const fs::path carpeta = fichero.parent_path().empty() ? fs::path(".") : fichero.parent_path();
+    return ::access(carpeta.c_str(), W_OK) == 0;
 }
 
-// The path a file error of the log names after its description
-// ("76 --> Path not found /a/b.log").
-std::string FicheroNombrado(int numero, std::string_view texto) {
-    const std::string_view descripcion = platform::FileError::Description(numero);
-    const std::size_t inicio = texto.find(descripcion);
-    if (inicio == std::string_view::npos || texto.size() <= inicio + descripcion.size() + 1)
-        return {};
-    return std::string(texto.substr(inicio + descripcion.size() + 1));
-}
-
-// The cause of an "Error:N --> text" in a log line, when N is a known one.
-std::optional<std::string> CausaNumerada(const ImportPaths& rutas, std::string_view linea) {
-    constexpr std::string_view Marca = "Error:";
-    const std::size_t marca = linea.find(Marca);
-    if (marca == std::string_view::npos)
-        return std::nullopt;
-    const std::string_view resto = linea.substr(marca + Marca.size());
-    int numero = 0;
-    if (std::from_chars(resto.data(), resto.data() + resto.size(), numero).ec != std::errc())
-        return std::nullopt;
-    const std::size_t separador = resto.find(SeparadorError);
-    const std::string_view texto = separador == std::string_view::npos
-                                       ? std::string_view{}
-                                       : resto.substr(separador + SeparadorError.size());
+// An error by its cause, with what it concerns, when its number is a known
+// one: "the disk is full (error 3026): /srv/host.mdb".
+std::optional<std::string> CausaNumerada(const engine::DatosError& error,
+                                         const ImportPaths& rutas) {
     for (const CausaDeError& conocida : CausasDeError) {
-        if (conocida.numero != numero)
+        if (conocida.numero != error.numero)
             continue;
-        std::string causa(conocida.causa);
-        // 3051 covers a locked file and a folder that cannot be written; the
-        // engine's text tells which.
-        if (numero == 3051 && texto.find("folder cannot be written") != std::string_view::npos)
-            causa = "the database's folder cannot be written";
-        causa += " (error " + std::to_string(numero) + ")";
+        // 3051 covers a locked file and a folder that cannot be written.
+        std::string causa = error.numero == ErrorNoSeAbre && !CarpetaEscribible(rutas.database)
+                                ? "the database's folder cannot be written"
+                                : std::string(conocida.causa);
+        causa += " (error " + std::to_string(error.numero) + ")";
         std::string objeto;
         switch (conocida.objeto) {
             case Objeto::Base:
                 objeto = Absoluta(rutas.database);
                 break;
             case Objeto::Campo:
-                if (const std::string campo = Nombrado(texto); !campo.empty())
-                    objeto = "field " + campo;
+                objeto = error.columna.empty() ? "" : "field " + error.columna;
                 break;
             case Objeto::Fichero:
-                objeto = FicheroNombrado(numero, texto);
+                objeto = error.fichero.empty() ? "" : Absoluta(error.fichero);
                 break;
         }
         return objeto.empty() ? causa : causa + ": " + objeto;
@@ -225,45 +204,136 @@ std::optional<std::string> CausaNumerada(const ImportPaths& rutas, std::string_v
     return std::nullopt;
 }
 
-// ---- Causes by the log line's beginning -------------------------------
+// An error by its number when it is a known one, else by its description.
+std::string CausaDeError(const engine::DatosError& error, const ImportPaths& rutas) {
+    if (std::optional<std::string> causa = CausaNumerada(error, rutas))
+        return *causa;
+    std::string causa = error.descripcion;
+    if (error.numero != 0)
+        causa += " (error " + std::to_string(error.numero) + ")";
+    return error.fichero.empty() ? causa : causa + ": " + Absoluta(error.fichero);
+}
 
-using CausaDeLinea = std::optional<std::string> (*)(const ImportPaths&, std::string_view resto);
+// ---- Causes the engine recorded ---------------------------------------
 
-struct Regla {
-    std::string_view comienzo;
-    CausaDeLinea causa;
+using Causa = engine::CausaFin;
+using Redactar = std::string (*)(const Causa&, const ImportPaths&);
+
+// ", on line 22 of the input file /srv/files/articulo.bal", when a line was
+// being handled.
+std::string EnLinea(const Causa& c) {
+    if (c.lineaEntrada <= 0)
+        return {};
+    return ", on line " + std::to_string(c.lineaEntrada) + " of the input file " +
+           Absoluta(c.entrada);
+}
+
+std::string EnDiseno(const Causa& c) {
+    return "line " + std::to_string(c.lineaDiseno) + " of the layout file " + Absoluta(c.fichero);
+}
+
+std::string DisenoIlegible(const Causa& c, const ImportPaths&) {
+    return "the layout file cannot be read (" + c.error.descripcion + "): " + Absoluta(c.fichero);
+}
+
+std::string DisenoIncorrecto(const Causa& c, const ImportPaths&) {
+    return "the layout file cannot be read as a layout: " + Absoluta(c.fichero) + ", " + c.detalle;
+}
+
+std::string CodigoDesconocido(const Causa& c, const ImportPaths&) {
+    return "unknown field code " + Citado(c.codigo) + " on " + EnDiseno(c) + " (met on line " +
+           std::to_string(c.lineaEntrada) + " of the input file " + Absoluta(c.entrada) + ")";
+}
+
+// A field the interpreter could not store: the input line and the field, the
+// text it cut, and the error. A NUL in the text tells of a UTF-16 file.
+std::string DatoIncorrecto(const Causa& c, const ImportPaths&) {
+    std::string campo = "field " + c.codigo;
+    if (c.error.numero == engine::SubindiceFueraDeRango::kNumero)
+        campo += " with the extra number " + std::to_string(c.extra);
+    std::string causa = "line " + std::to_string(c.lineaEntrada) + " of the input file " +
+                        Absoluta(c.entrada) + ": " + campo + " (positions " +
+                        std::to_string(c.inicio) + " to " + std::to_string(c.fin) + ", " +
+                        EnDiseno(c) + ") holds " + Citado(c.valor) + ": " + c.error.descripcion;
+    if (c.error.numero != 0)
+        causa += " (error " + std::to_string(c.error.numero) + ")";
+    if (c.valor.find('\0') != std::string::npos) {
+        causa +=
+            "; the text holds NUL characters: the file looks like UTF-16 text, and item "
+            "files are read as Windows-1252";
+    }
+    return causa;
+}
+
+std::string ErrorEnLinea(const Causa& c, const ImportPaths& r) {
+    return CausaDeError(c.error, r) + EnLinea(c);
+}
+
+std::string BaseDeDatos(const Causa& c, const ImportPaths& r) {
+    return CausaNumerada(c.error, r)
+        .value_or("the database cannot be opened (" + CausaDeError(c.error, r) +
+                  "): " + Absoluta(r.database));
+}
+
+std::string EntradaFalta(const Causa& c, const ImportPaths&) {
+    std::string causa = "the input file cannot be read";
+    if (!c.error.descripcion.empty())
+        causa += " (" + c.error.descripcion + ")";
+    return FaltaEntrada(c.fichero).value_or(causa + ": " + Absoluta(c.fichero));
+}
+
+std::string ResultadoFalla(const Causa& c, const ImportPaths& r) {
+    return CausaResultado(r, c.fichero.filename().string(), c.error.descripcion);
+}
+
+std::string ConversorFalla(const Causa& c, const ImportPaths&) {
+    return "a converter program cannot be started (" + c.error.descripcion +
+           "): " + Absoluta(c.fichero);
+}
+
+std::string SinSeccionActiva(const Causa& c, const ImportPaths&) {
+    return "no section of the database is active (a row of seccion not deleted): " +
+           Absoluta(c.fichero);
+}
+
+// A run-time error; a step of a line that failed names the line and the step.
+std::string ErrorEjecucion(const Causa& c, const ImportPaths& r) {
+    std::string causa =
+        CausaNumerada(c.error, r).value_or("a run-time error: " + CausaDeError(c.error, r));
+    if (!c.codigo.empty())
+        causa += " (step " + c.codigo + ")";
+    return causa + EnLinea(c);
+}
+
+struct Redaccion {
+    engine::MotivoFin motivo;
+    Redactar redactar;
 };
 
-const std::array<Regla, 5> Reglas{{
-    {"Salida por NoExiste1.",
-     [](const ImportPaths& r, std::string_view) -> std::optional<std::string> {
-         return CausaDiseno(r);
-     }},
-    {"Salida por DisenoIncorrecto. ",
-     [](const ImportPaths& r, std::string_view motivo) -> std::optional<std::string> {
-         return CausaDisenoIncorrecto(r, motivo);
-     }},
-    {"Salida por NoExiste2.",
-     [](const ImportPaths& r, std::string_view) -> std::optional<std::string> {
-         return FaltaEntrada(r).value_or("the input file cannot be read: " +
-                                         Absoluta(Hallar(r.inputs, r.file)));
-     }},
-    {"Salida por ErrorResultado. ",
-     [](const ImportPaths& r, std::string_view detalle) -> std::optional<std::string> {
-         return CausaResultado(r, detalle);
-     }},
-    {"Salida por ErrorConversor. ",
-     [](const ImportPaths&, std::string_view detalle) -> std::optional<std::string> {
-         return "a converter program cannot be started: " + std::string(detalle);
-     }},
+const std::array<Redaccion, 12> Redacciones{{
+    {engine::MotivoFin::DisenoFalta,
+     [](const Causa& c, const ImportPaths&) { return CausaDiseno(c.fichero); }},
+    {engine::MotivoFin::DisenoIlegible, DisenoIlegible},
+    {engine::MotivoFin::DisenoIncorrecto, DisenoIncorrecto},
+    {engine::MotivoFin::CodigoDesconocido, CodigoDesconocido},
+    {engine::MotivoFin::DatoIncorrecto, DatoIncorrecto},
+    {engine::MotivoFin::ErrorEnLinea, ErrorEnLinea},
+    {engine::MotivoFin::BaseDeDatos, BaseDeDatos},
+    {engine::MotivoFin::EntradaFalta, EntradaFalta},
+    {engine::MotivoFin::ResultadoFalla, ResultadoFalla},
+    {engine::MotivoFin::ConversorFalla, ConversorFalla},
+    {engine::MotivoFin::SinSeccionActiva, SinSeccionActiva},
+    {engine::MotivoFin::ErrorEjecucion, ErrorEjecucion},
 }};
 
-std::optional<std::string> CausaDeLog(const ImportPaths& rutas, std::string_view linea) {
-    for (const Regla& regla : Reglas) {
-        if (linea.starts_with(regla.comienzo))
-            return regla.causa(rutas, linea.substr(regla.comienzo.size()));
+std::optional<std::string> CausaAnotada(int status, const Causa& causa, const ImportPaths& rutas) {
+    if (causa.estado != status)
+        return std::nullopt;
+    for (const Redaccion& redaccion : Redacciones) {
+        if (redaccion.motivo == causa.motivo)
+            return redaccion.redactar(causa, rutas);
     }
-    return CausaNumerada(rutas, linea);
+    return std::nullopt;
 }
 
 // The cause found by looking at the files of the run, for a status that
@@ -271,16 +341,16 @@ std::optional<std::string> CausaDeLog(const ImportPaths& rutas, std::string_view
 std::optional<std::string> CausaDeFicheros(int status, const ImportPaths& rutas) {
     std::error_code error;
     if (status == 10)
-        return CausaDiseno(rutas);
+        return CausaDiseno(engine::RutaDisposicion(rutas.layouts, rutas.file));
     if (status != 11)
         return std::nullopt;
     // In the order the item import opens them.
     if (!fs::exists(rutas.database, error))
         return "the database file is missing: " + Absoluta(rutas.database);
-    if (std::optional<std::string> entrada = FaltaEntrada(rutas))
+    if (std::optional<std::string> entrada = FaltaEntrada(Hallar(rutas.inputs, rutas.file)))
         return entrada;
     if (!fs::is_directory(rutas.application, error))
-        return CausaResultado(rutas, {});
+        return CausaResultado(rutas, {}, {});
     return std::nullopt;
 }
 
@@ -348,13 +418,17 @@ std::string StatusMeaning(int status) {
     return "unexpected status";
 }
 
-std::string FailureCause(int status, const std::vector<std::string>& explaining,
-                         const ImportPaths& paths) {
-    for (const std::string& linea : explaining) {
-        if (std::optional<std::string> causa = CausaDeLog(paths, linea))
-            return *causa;
-    }
-    return CausaDeFicheros(status, paths).value_or(StatusMeaning(status));
+std::string FailureCause(int status, const engine::CausaFin& cause, const ImportPaths& paths) {
+    return CausaAnotada(status, cause, paths)
+        .value_or(CausaDeFicheros(status, paths).value_or(StatusMeaning(status)));
+}
+
+std::string ApplicationFolderSource(bool appDirGiven) {
+    if (appDirGiven)
+        return "which --app-dir sets";
+    const char* entorno = std::getenv("QUILLORA_APP_DIR");
+    return entorno != nullptr && *entorno != '\0' ? "which QUILLORA_APP_DIR sets"
+                                                  : "the folder of this program";
 }
 
 void ExplainFromLog(const ProcessLogMark& mark, std::ostream& err) {
@@ -370,7 +444,7 @@ int EndWithStatus(const ImportEnd& end, const ImportPaths& paths, const ProcessL
     if (end.status != 0) {
         const std::string causa = end.status == 1 && !end.stoppedBy.empty()
                                       ? "cancelled by " + end.stoppedBy
-                                      : FailureCause(end.status, mark.ExplainingLines(), paths);
+                                      : FailureCause(end.status, end.cause, paths);
         err << "quillora-host: status " << end.status << ", " << causa << '\n';
         if (paths.file.find_first_of("/\\") != std::string::npos) {
             err << "  FILE is a file name inside --path-file (" << Absoluta(paths.inputs)

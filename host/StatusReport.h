@@ -1,10 +1,10 @@
 #pragma once
 
 // How a command that runs an import ends on the terminal: a status other than
-// 0 is explained on standard error (its cause, with the file or field it
-// concerns, the process-log lines of this run that tell why, and where the
-// process log is); then the result file the run wrote and "estado=N", the
-// last line, go to standard output.
+// 0 is explained on standard error (its cause, as the engine recorded it,
+// with the file, line and field it concerns; the process-log lines of this
+// run that tell why; and where the process log is); then the result file the
+// run wrote and "estado=N", the last line, go to standard output.
 
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +12,8 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "import_engine/CausaFin.h"
 
 namespace host {
 
@@ -41,8 +43,13 @@ struct ImportPaths {
     std::string layouts;                // PathJWR, with etc/ and the process log
     std::string inputs;                 // PathFile
     std::filesystem::path application;  // the application folder
+    std::string applicationSource;      // what chose it: "which --app-dir sets", ...
     std::string file;                   // the input file's name, trimmed
 };
+
+// What chose the application folder, as the summary names it: --app-dir
+// when it was given, else QUILLORA_APP_DIR when it is set, else this program.
+std::string ApplicationFolderSource(bool appDirGiven);
 
 // The result file as it was before the run, to tell afterwards whether the
 // run wrote it (each run creates it anew, unless no result file is written).
@@ -62,14 +69,11 @@ class ResultFileMark {
 // What an import status means, in plain words.
 std::string StatusMeaning(int status);
 
-// The cause of a failed import in plain words, naming the file or the field
-// it concerns: read from the run's explaining log lines where they tell it
-// (the error number of a database error, the layout, input or result file
-// the run gave up on), else found by looking at the files the run was given
-// (when the process log could not be written, say), else the status's
-// meaning.
-std::string FailureCause(int status, const std::vector<std::string>& explaining,
-                         const ImportPaths& paths);
+// The cause of a failed import in plain words, naming the file, its line and
+// the field it concerns: the cause the engine recorded for the run, when it
+// recorded one for this status; else found by looking at the files the run
+// was given; else the status's meaning.
+std::string FailureCause(int status, const engine::CausaFin& cause, const ImportPaths& paths);
 
 // How an import ended, as the command saw it.
 struct ImportEnd {
@@ -78,6 +82,8 @@ struct ImportEnd {
     std::optional<std::filesystem::path> resultFile;
     // The signal that stopped the run ("SIGTERM"), if one did.
     std::string stoppedBy;
+    // Why the run ended so, as the engine recorded it.
+    engine::CausaFin cause;
 };
 
 // Writes the explanation of a status other than 0 to `err`, then the result

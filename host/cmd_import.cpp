@@ -18,12 +18,14 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "host/Interrupt.h"
 #include "host/OptionValues.h"
 #include "host/StatusReport.h"
 #include "import_control/frmimportar.h"
+#include "import_engine/CausaFin.h"
 #include "import_engine/VarPublics.h"
 #include "import_engine/VentanaImportacion.h"
 #include "import_engine/fio.h"
@@ -64,8 +66,9 @@ const std::string TextoImport =
     "18 bad layout or data, or a database error while a line was handled. A wrong\n"
     "command line exits with 64 and imports nothing.\n"
     "Any other status than 0 is first explained on standard error: its cause, with the\n"
-    "file or field it concerns, the lines of the process log that this run wrote about\n"
-    "it, and the process log's path.\n" +
+    "file it concerns (for a bad layout its line and the code or value at fault, for a\n"
+    "bad value of FILE its line and field), the lines of the process log that this run\n"
+    "wrote about it, and the process log's path.\n" +
     std::string(LanguageHelp);
 
 }  // namespace
@@ -285,17 +288,20 @@ std::shared_ptr<control::frmimportar> ImportarDesatendido(const std::string& fic
 }
 
 // The files the run is given, as the engine takes them.
-ImportPaths Rutas(const engine::VarPublics& estado, const std::string& fichero) {
-    return {estado.PathBase, estado.PathJWR, estado.PathFile, platform::ApplicationFolder(),
-            platform::Trim(fichero)};
+ImportPaths Rutas(const engine::VarPublics& estado, const Pedido& pedido, std::string origen) {
+    return {estado.PathBase,   estado.PathJWR,
+            estado.PathFile,   platform::ApplicationFolder(),
+            std::move(origen), platform::Trim(pedido.fichero)};
 }
 
 }  // namespace
 
 int RunImport(const Arguments& args, std::ostream& out, std::ostream& err) {
     const Pedido pedido = LeerArgumentos(args);
+    // Named before --app-dir is put into QUILLORA_APP_DIR.
+    std::string origen = ApplicationFolderSource(pedido.carpetaAplicacion.has_value());
     PrepararEstado(pedido);
-    const ImportPaths rutas = Rutas(engine::Estado(), pedido.fichero);
+    const ImportPaths rutas = Rutas(engine::Estado(), pedido, std::move(origen));
     const ProcessLogMark log(engine::RutaLogProceso());
     const ResultFileMark resultado(rutas.application / engine::NombreResultado(rutas.file));
     ImportEnd fin;
@@ -321,6 +327,7 @@ int RunImport(const Arguments& args, std::ostream& out, std::ostream& err) {
         }
     }
     fin.status = engine::Estado().EstadoImportacion;
+    fin.cause = engine::UltimaCausa();
     fin.resultFile = resultado.Written();
     return EndWithStatus(fin, rutas, log, out, err);
 }

@@ -46,11 +46,12 @@ const std::string TextoWindow =
     "layout button or writes a file name and presses Import. Closing the host window\n"
     "runs the control's termination at once: the import window goes, and an import\n"
     "running in it stops at its next line (status 1). Then it prints Exito=N, the final\n"
-    "status, and exits with N (0 done, 1 cancelled or closed, 2 the import window's\n"
-    "Cancel, 10, 11, 12 or 18 as for quillora-host import). Ctrl-C, SIGTERM and SIGHUP\n"
-    "do what closing the host window does, a message box that waits for a person\n"
-    "closed too, and are named on standard error. The control is found as with\n"
-    "quillora-host control; one that cannot be created exits with 1.\n"
+    "status, and exits with N (0 done, 1 cancelled or closed, also by Cancelar during\n"
+    "an item import, 2 Cancelar while the import window waits or after its import has\n"
+    "ended, over that import's status, 10, 11, 12 or 18 as for quillora-host import).\n"
+    "Ctrl-C, SIGTERM and SIGHUP do what closing the host window does, a message box\n"
+    "that waits for a person closed too, and are named on standard error. The control\n"
+    "is found as with quillora-host control; one that cannot be created exits with 1.\n"
     "Needs a display: without one it exits with 69. A wrong command line exits with 64.\n" +
     std::string(LanguageHelp);
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <array>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -14,20 +15,29 @@
 
 namespace {
 
-// Qt's messages as its own handler writes them, but for the warning that the
-// runtime folder is not set: Qt then takes a folder of its own, which is
-// nothing a person using this program can act on.
-void SinAvisoDeCarpetaDeEjecucion(QtMsgType tipo, const QMessageLogContext& contexto,
-                                  const QString& mensaje) {
-    if (mensaje.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR not set")))
-        return;
+// Qt's warnings that a person using this program cannot act on, or that it
+// says in its own words: the runtime folder not set (Qt then takes one of
+// its own), and a display that cannot be reached (the windows are then
+// headless, and window and configure say that there is no display and why).
+constexpr std::array<const char*, 3> AvisosCallados{
+    "QStandardPaths: XDG_RUNTIME_DIR not set",
+    "could not connect to display",
+    "Could not load the Qt platform plugin",
+};
+
+// Qt's messages as its own handler writes them, but for the warnings above.
+void SinAvisosCallados(QtMsgType tipo, const QMessageLogContext& contexto, const QString& mensaje) {
+    for (const char* aviso : AvisosCallados) {
+        if (tipo != QtFatalMsg && mensaje.startsWith(QLatin1StringView(aviso)))
+            return;
+    }
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(tipo, contexto, mensaje)));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    qInstallMessageHandler(SinAvisoDeCarpetaDeEjecucion);
+    qInstallMessageHandler(SinAvisosCallados);
     // With a display the engine's windows and messages are windows, titled
     // as the control's are in any host.
     ui::qt::InstallIfDisplay(std::string(control::kNombrePrograma));

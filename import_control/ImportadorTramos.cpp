@@ -8,10 +8,12 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dbaccess/dao.h"
 #include "import_control/MarcoImportador.h"
+#include "import_engine/CausaFin.h"
 #include "import_engine/LosEuros.h"
 #include "import_engine/RegistroArticulo.h"
 #include "import_engine/TrataDato.h"
@@ -106,8 +108,8 @@ class ImportacionTramos {
   private:
     void LeerDiseno();
     void Contar();
-    Parada TratarLinea(const std::string& linea);
-    Parada InterpretarCampos(const std::string& linea);
+    Parada TratarLinea(const std::string& linea, std::int64_t numero);
+    Parada InterpretarCampos(const std::string& linea, std::int64_t numero);
     bool MarcarArticulo();
     void GrabarTramo();
     void MoverBarra();
@@ -120,6 +122,8 @@ class ImportacionTramos {
     dao::Recordset rsArt_;
     dao::Recordset rsTramos_;
     std::vector<engine::CampoFia> campos_;
+    std::filesystem::path rutaDiseno_;
+    std::vector<std::int32_t> lineasDiseno_;  // the layout's line of each field
     double paso_ = 0.0;
 };
 
@@ -140,7 +144,7 @@ Final ImportacionTramos::Ejecutar() {
             MoverBarra();
             marco_.Ceder();
             ++numero;
-            const Parada parada = TratarLinea(tanda[i]);
+            const Parada parada = TratarLinea(tanda[i], numero - 1);
             if (parada != Parada::Ninguna) {
                 MostrarParada(parada);
                 return Final::DatosIncorrectos;
@@ -161,6 +165,8 @@ void ImportacionTramos::LeerDiseno() {
                                  (lectura.motivo.empty() ? "not found" : lectura.motivo));
     }
     campos_ = std::move(lectura.disposicion.Campos);
+    lineasDiseno_ = std::move(lectura.lineas);
+    rutaDiseno_ = ruta;
 }
 
 // The progress step; a data file without lines is an error of the run.
@@ -181,12 +187,12 @@ void ImportacionTramos::MoverBarra() {
     }
 }
 
-Parada ImportacionTramos::TratarLinea(const std::string& linea) {
+Parada ImportacionTramos::TratarLinea(const std::string& linea, std::int64_t numero) {
     if (linea.empty()) {
         return Parada::Ninguna;
     }
     InicializarArticuloVentana(estado_.Articulo);
-    const Parada parada = InterpretarCampos(linea);
+    const Parada parada = InterpretarCampos(linea, numero);
     if (parada != Parada::Ninguna) {
         return parada;
     }
@@ -200,16 +206,24 @@ Parada ImportacionTramos::TratarLinea(const std::string& linea) {
     return Parada::Ninguna;
 }
 
-Parada ImportacionTramos::InterpretarCampos(const std::string& linea) {
-    for (const engine::CampoFia& campo : campos_) {
-        const std::int16_t resultado = engine::TrataDato(
-            campo.Codigo, engine::CortarCampo(linea, campo.Inicio, campo.Fin), campo.Extra);
-        if (resultado == 0) {
-            return Parada::Diseno;
+// A field that stops the run is recorded as its cause, with where it is in
+// the layout and what it cut from line `numero`.
+Parada ImportacionTramos::InterpretarCampos(const std::string& linea, std::int64_t numero) {
+    for (std::size_t i = 0; i < campos_.size(); ++i) {
+        const engine::CampoFia& campo = campos_[i];
+        std::string texto = engine::CortarCampo(linea, campo.Inicio, campo.Fin);
+        engine::DatosError error;
+        const std::int16_t resultado = engine::TrataDato(campo.Codigo, texto, campo.Extra, &error);
+        if (resultado == 1) {
+            continue;
         }
-        if (resultado == -1) {
-            return Parada::Valor;
-        }
+        engine::CausaFin causa = engine::CausaDeCampo(
+            resultado, campo, rutaDiseno_, lineasDiseno_.at(i), std::move(texto), std::move(error));
+        causa.estado = engine::EstadoDatosIncorrectos;
+        causa.entrada = datos_;
+        causa.lineaEntrada = static_cast<std::int32_t>(numero);
+        engine::AnotarCausa(std::move(causa));
+        return resultado == 0 ? Parada::Diseno : Parada::Valor;
     }
     return Parada::Ninguna;
 }

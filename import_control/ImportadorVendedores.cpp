@@ -10,6 +10,7 @@
 #include "import_control/Imagenes.h"
 #include "import_control/MaquinaSeccion.h"
 #include "import_control/MarcoImportador.h"
+#include "import_engine/CausaFin.h"
 #include "import_engine/VarPublics.h"
 #include "import_engine/fio.h"
 #include "import_engine/s_edicion.h"
@@ -61,8 +62,13 @@ const EleccionesImportador& Elecciones() {
 // every line for as long as the lock lasts, and lose each line.
 class PasosDeLineas {
   public:
+    explicit PasosDeLineas(std::filesystem::path entrada) : entrada_(std::move(entrada)) {}
+
     void Linea(std::int64_t numero) { linea_ = numero; }
     bool HuboFallos() const { return huboFallos_; }
+    // The first step that failed, its line and its error, as the cause of
+    // the run's end.
+    const engine::CausaFin& PrimerFallo() const { return primerFallo_; }
 
     bool operator()(std::string_view paso, const std::function<void()>& accion) {
         try {
@@ -74,14 +80,24 @@ class PasosDeLineas {
             }
             engine::EscribirLog("Error:" + engine::DescribirError(error) + " (Linea " +
                                 std::to_string(linea_) + ", " + std::string(paso) + ")");
+            if (!huboFallos_) {
+                primerFallo_ = {.estado = engine::EstadoErrorEjecucion,
+                                .motivo = engine::MotivoFin::ErrorEjecucion,
+                                .error = engine::DatosDeError(error),
+                                .codigo = std::string(paso),
+                                .entrada = entrada_,
+                                .lineaEntrada = static_cast<std::int32_t>(linea_)};
+            }
             huboFallos_ = true;
             return false;
         }
     }
 
   private:
+    std::filesystem::path entrada_;
     std::int64_t linea_ = 0;
     bool huboFallos_ = false;
+    engine::CausaFin primerFallo_;
 };
 
 // The picture, copied first: imagen names the copy only once it exists.
@@ -121,9 +137,10 @@ Final Pasos(MarcoImportador& marco) {
     if (!maquinas) {
         return Final::SinEntrada;
     }
-    const std::vector<std::string> lineas = platform::ReadAllLines(marco.Entrada(0).value());
+    const std::filesystem::path entrada = marco.Entrada(0).value();
+    const std::vector<std::string> lineas = platform::ReadAllLines(entrada);
     marco.IniciarProgreso();
-    PasosDeLineas pasos;
+    PasosDeLineas pasos(entrada);
     const EjecutarPaso paso = std::ref(pasos);
     const double total = static_cast<double>(lineas.size());
     for (std::size_t i = 0; i < lineas.size(); ++i) {
@@ -137,7 +154,11 @@ Final Pasos(MarcoImportador& marco) {
         }
         ImportarVendedor(marco, db, lineas[i], *maquinas, paso);
     }
-    return pasos.HuboFallos() ? Final::PasosFallidos : Final::Terminado;
+    if (!pasos.HuboFallos()) {
+        return Final::Terminado;
+    }
+    engine::AnotarCausa(pasos.PrimerFallo());
+    return Final::PasosFallidos;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "dbaccess/dao.h"
 #include "import_control/FormularioImportar.h"
+#include "import_engine/CausaFin.h"
 #include "import_engine/ImportacionEnCurso.h"
 #include "import_engine/VarPublics.h"
 #include "import_engine/fio.h"
@@ -56,18 +57,34 @@ void UsarCarpetaPorDefecto(const EleccionesImportador& elecciones) {
     }
 }
 
-bool EntradasPresentes(const MarcoImportador& marco, const EleccionesImportador& elecciones) {
+// The input file that is missing (with Alguno, the first of them all), or
+// nothing when the input files are there.
+std::optional<std::filesystem::path> EntradaQueFalta(const MarcoImportador& marco,
+                                                     const EleccionesImportador& elecciones) {
     const bool basta = elecciones.comprobacion == Comprobacion::Alguno;
     for (std::size_t i = 0; i < elecciones.entradas.size(); ++i) {
         const bool hallada = marco.Entrada(i).has_value();
         if (hallada && basta) {
-            return true;
+            return std::nullopt;
         }
         if (!hallada && !basta) {
-            return false;
+            return marco.RutaEntrada(i);
         }
     }
-    return !basta;
+    if (basta && !elecciones.entradas.empty()) {
+        return marco.RutaEntrada(0);
+    }
+    return std::nullopt;
+}
+
+// The cause of a run that found an input file missing: a layout (".fia")
+// is named as one.
+void AnotarFalta(const std::filesystem::path& fichero) {
+    const bool diseno = platform::LowerCase(fichero.extension().string()) == ".fia";
+    engine::AnotarCausa(
+        {.estado = engine::EstadoSinFichero,
+         .motivo = diseno ? engine::MotivoFin::DisenoFalta : engine::MotivoFin::EntradaFalta,
+         .fichero = fichero});
 }
 
 // Status 12 and, with MuestraMensajes, the importer's error message.
@@ -88,6 +105,10 @@ void CaminoError(const EleccionesImportador& elecciones, const std::exception* e
         engine::EscribirLog("Error:" +
                             (error != nullptr ? engine::DescribirError(*error) : "unknown error"));
     }
+    engine::AnotarCausa({.estado = engine::EstadoErrorEjecucion,
+                         .motivo = engine::MotivoFin::ErrorEjecucion,
+                         .error = error != nullptr ? engine::DatosDeError(*error)
+                                                   : engine::DatosError{0, "unknown error"}});
     TerminarConError(elecciones);
 }
 
@@ -102,6 +123,9 @@ void Terminar(ui::Form& ventana, const EleccionesImportador& elecciones, Final f
             return;
         case Final::SinEntrada:
             estado.EstadoImportacion = engine::EstadoSinFichero;
+            engine::AnotarCausa({.estado = engine::EstadoSinFichero,
+                                 .motivo = engine::MotivoFin::SinSeccionActiva,
+                                 .fichero = estado.PathBase});
             return;
         case Final::DatosIncorrectos:
             estado.EstadoImportacion = engine::EstadoDatosIncorrectos;
@@ -120,8 +144,9 @@ void Ejecutar(ui::Form& ventana, const EleccionesImportador& elecciones,
     Empezar(ventana, elecciones);
     UsarCarpetaPorDefecto(elecciones);
     MarcoImportador marco(ventana, elecciones);
-    if (!EntradasPresentes(marco, elecciones)) {
+    if (const std::optional<std::filesystem::path> falta = EntradaQueFalta(marco, elecciones)) {
         engine::Estado().EstadoImportacion = engine::EstadoSinFichero;
+        AnotarFalta(*falta);
         return;
     }
     Terminar(ventana, elecciones, pasos(marco));
@@ -230,6 +255,7 @@ void EjecutarImportador(ui::Form& ventana, const EleccionesImportador& eleccione
                         const PasosImportador& pasos) {
     const engine::ImportacionEnCurso enCurso;
     engine::Estado().EstadoImportacion = engine::EstadoEnCurso;
+    engine::OlvidarCausa();
     try {
         Ejecutar(ventana, elecciones, pasos);
     } catch (const std::exception& error) {

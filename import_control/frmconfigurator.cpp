@@ -209,13 +209,13 @@ constexpr TextoDe<engine::FaltaFia> kMotivosFalta[] = {
      {"el fichero no contiene ningún valor", "the file holds no value",
       "o ficheiro não contém nenhum valor"}},
     {engine::FaltaFia::GrupoIncompleto,
-     {"la última línea de campo tiene menos de cinco valores",
-      "the last field line has fewer than five values",
-      "a última linha de campo tem menos de cinco valores"}},
+     {"la línea {1} tiene {3} valores (la primera línea tiene uno, cada línea de campo cinco)",
+      "line {1} holds {3} values (the first line holds one, each field line five)",
+      "a linha {1} tem {3} valores (a primeira linha tem um, cada linha de campo cinco)"}},
     {engine::FaltaFia::NoNumerico,
-     {"campo {1} ({2}): una posición o el número extra no es un número válido",
-      "field {1} ({2}): a position or the extra number is not a valid number",
-      "campo {1} ({2}): uma posição ou o número extra não é um número válido"}},
+     {"línea {1}, campo {2}: una posición o el número extra no es un número válido",
+      "line {1}, field {2}: a position or the extra number is not a valid number",
+      "linha {1}, campo {2}: uma posição ou o número extra não é um número válido"}},
 };
 
 // A failed file operation, by its error number, as the window says it.
@@ -297,8 +297,9 @@ std::optional<std::string> BuscarEnIdioma(const TextoDe<Clave> (&tabla)[N], Clav
 
 // Why the layout that was read is none, in the window's language.
 std::string MotivoEnIdioma(const engine::LecturaFia& lectura) {
-    return BuscarEnIdioma(kMotivosFalta, lectura.falta,
-                          {std::to_string(lectura.campo), lectura.codigo})
+    return BuscarEnIdioma(
+               kMotivosFalta, lectura.falta,
+               {std::to_string(lectura.linea), lectura.codigo, std::to_string(lectura.valores)})
         .value_or(Texto(kIdErrorDeFormato));
 }
 

@@ -17,6 +17,7 @@
 #include "import_control/ImportadorTramos.h"
 #include "import_control/ImportadorVendedores.h"
 #include "import_control/frmimportar.h"
+#include "import_engine/CausaFin.h"
 #include "import_engine/VarPublics.h"
 #include "import_engine/fio.h"
 #include "import_engine/importararticulos.h"
@@ -177,6 +178,7 @@ void frmimportar::cmdimportar_Click() {
 
 void frmimportar::Despachar() {
     engine::VarPublics& estado = engine::Estado();
+    engine::OlvidarCausa();
     FusionarVkro(ventana_->Control(kTxtFichero).text);
     estado.PrefijoConversion = PrefijoPormendi();
     estado.EstadoImportacion = engine::EstadoEnCurso;
@@ -302,6 +304,9 @@ void frmimportar::InformarError(const std::exception& error) {
     const std::string linea = "Error:" + engine::DescribirError(error);
     engine::EscribirLog(linea);
     estado.EstadoImportacion = engine::EstadoErrorEjecucion;
+    engine::AnotarCausa({.estado = engine::EstadoErrorEjecucion,
+                         .motivo = engine::MotivoFin::ErrorEjecucion,
+                         .error = engine::DatosDeError(error)});
     if (estado.MuestraMensajes) {
         ui::CurrentDialogs().MsgBox(linea, "", ui::Icon::None);
     }

@@ -4,8 +4,8 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
-#include "dbaccess/dao.h"
 #include "import_engine/RegistroArticulo.h"
 #include "import_engine/VarPublics.h"
 #include "import_engine/fio.h"
@@ -254,15 +254,10 @@ const CampoConocido* BuscarCampo(std::string_view codigo) {
     return nullptr;
 }
 
-std::string Descripcion(const std::exception& error) {
-    if (const auto* db = dynamic_cast<const dao::Error*>(&error))
-        return db->description();
-    return error.what();
-}
-
 }  // namespace
 
-std::int16_t TrataDato(std::string_view codigo, std::string_view texto, std::int16_t extra) {
+std::int16_t TrataDato(std::string_view codigo, std::string_view texto, std::int16_t extra,
+                       DatosError* error) {
     const CampoConocido* campo = BuscarCampo(codigo);
     if (campo == nullptr)
         return 0;
@@ -270,8 +265,11 @@ std::int16_t TrataDato(std::string_view codigo, std::string_view texto, std::int
     try {
         campo->almacenar(Estado(), texto, extra);
         return 1;
-    } catch (const std::exception& error) {
-        EscribirLog("(TrataDato)Err:" + Descripcion(error));
+    } catch (const std::exception& fallo) {
+        DatosError datos = DatosDeError(fallo);
+        EscribirLog("(TrataDato)Err:" + datos.descripcion);
+        if (error != nullptr)
+            *error = std::move(datos);
         return -1;
     }
 }

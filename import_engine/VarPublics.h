@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "import_engine/CausaFin.h"
 #include "import_engine/RegistroArticulo.h"
 #include "ui/WindowLanguage.h"
 
@@ -92,6 +93,8 @@ struct VarPublics {
     bool ModoBackground = false;
     std::string TextoProgreso;
     bool HayKolvarin = false;
+    // Why the last run ended as it did (CausaFin.h).
+    CausaFin Causa;
     // The side-file importers' wait for a lock held elsewhere (tests shorten it).
     std::chrono::milliseconds EsperaBloqueoLaterales = EsperaBloqueoLateralesPorDefecto;
 

@@ -36,26 +36,37 @@ std::string LineaCampo(const CampoFia& campo) {
 }
 
 constexpr std::size_t ValoresPorCampo = 5;
+// The double quotes of a field line: around its code and its description.
+constexpr std::size_t ComillasPorCampo = 4;
 
 bool EsBlanca(std::string_view linea) {
     return linea.find_first_not_of(" \t") == std::string_view::npos;
 }
 
 // Blank lines at the end of the file. Each one reads as one empty value.
-std::size_t LineasBlancasFinales(const std::filesystem::path& ruta) {
-    const std::vector<std::string> lineas = platform::ReadAllLines(ruta);
+std::size_t LineasBlancasFinales(const std::vector<std::string>& lineas) {
     const auto ultimaConDatos = std::find_if_not(lineas.rbegin(), lineas.rend(), EsBlanca);
     return static_cast<std::size_t>(ultimaConDatos - lineas.rbegin());
 }
 
-std::vector<std::string> ValoresConDatos(const std::filesystem::path& ruta) {
-    const std::size_t blancas = LineasBlancasFinales(ruta);
-    std::vector<std::string> valores;
+// The values of a layout, each with the file's line it came from.
+struct Valores {
+    std::vector<std::string> textos;
+    std::vector<std::int32_t> lineas;
+
+    std::size_t size() const { return textos.size(); }
+};
+
+Valores ValoresConDatos(const std::filesystem::path& ruta, std::size_t blancasFinales) {
+    Valores valores;
     platform::SequentialInput entrada(ruta);
     while (!entrada.AtEnd()) {
-        valores.push_back(entrada.Next());
+        valores.textos.push_back(entrada.Next());
+        valores.lineas.push_back(static_cast<std::int32_t>(entrada.Line()));
     }
-    valores.resize(valores.size() - std::min(blancas, valores.size()));
+    const std::size_t quedan = valores.size() - std::min(blancasFinales, valores.size());
+    valores.textos.resize(quedan);
+    valores.lineas.resize(quedan);
     return valores;
 }
 
@@ -66,45 +77,99 @@ Entero Numero(const std::string& valor, Entero (*convertir)(std::string_view)) {
     return platform::Trim(valor).empty() ? Entero{0} : convertir(valor);
 }
 
-LecturaFia Erronea(FaltaFia falta, std::string motivo) {
+LecturaFia Erronea(FaltaFia falta, std::int32_t linea, std::string motivo) {
     LecturaFia lectura;
     lectura.resultado = ResultadoFia::Erronea;
     lectura.falta = falta;
-    lectura.motivo = std::move(motivo);
+    lectura.linea = linea;
+    lectura.motivo =
+        (linea > 0 ? "line " + std::to_string(linea) + " " : std::string()) + std::move(motivo);
     return lectura;
 }
 
-LecturaFia CampoErroneo(FaltaFia falta, std::size_t numero, const CampoFia& campo,
-                        std::string detalle) {
-    LecturaFia lectura = Erronea(falta, "field " + std::to_string(numero) + " (" + campo.Codigo +
-                                            "): " + std::move(detalle));
+LecturaFia CampoErroneo(FaltaFia falta, std::size_t numero, std::int32_t linea,
+                        const CampoFia& campo, const std::string& detalle) {
+    LecturaFia lectura = Erronea(falta, linea, "(field " + campo.Codigo + ") " + detalle);
     lectura.campo = numero;
     lectura.codigo = campo.Codigo;
     return lectura;
 }
 
+// The first line of the values up to index `hasta` that holds other than its
+// values: the first line the flag alone, every other five. Its double quotes
+// are counted too, as a stray one is what mostly moves the values.
+std::optional<LecturaFia> LineaDescuadrada(const Valores& valores,
+                                           const std::vector<std::string>& texto,
+                                           std::size_t hasta) {
+    const std::size_t ultima = std::min(hasta, valores.size() - 1);
+    for (std::size_t i = 0; i < valores.size() && valores.lineas[i] <= valores.lineas[ultima];) {
+        const std::int32_t linea = valores.lineas[i];
+        std::size_t fin = i;
+        while (fin < valores.size() && valores.lineas[fin] == linea) {
+            ++fin;
+        }
+        const bool primera = i == 0;
+        const std::size_t esperados = primera ? 1 : ValoresPorCampo;
+        if (fin - i != esperados) {
+            const auto indice = static_cast<std::size_t>(linea - 1);
+            const std::string& contenido = indice < texto.size() ? texto[indice] : std::string();
+            const auto comillas =
+                static_cast<std::size_t>(std::count(contenido.begin(), contenido.end(), '"'));
+            std::string motivo =
+                "holds " + std::to_string(fin - i) + " values where " +
+                (primera ? "the first line holds the flag alone" : "a field line holds five");
+            if (!primera && comillas != ComillasPorCampo) {
+                motivo += ", and " + std::to_string(comillas) +
+                          " double quotes where it has four (a double quote in a code or a "
+                          "description cannot be read back)";
+            }
+            LecturaFia lectura = Erronea(FaltaFia::GrupoIncompleto, linea, std::move(motivo));
+            lectura.codigo = valores.textos[i];
+            lectura.valores = fin - i;
+            return lectura;
+        }
+        i = fin;
+    }
+    return std::nullopt;
+}
+
 // The field of the group of five values that starts at `primero`, or the
 // reading that says why it is not one. Only `cortables` asks that the field
 // can be cut from a line.
-std::optional<LecturaFia> LeerCampo(const std::vector<std::string>& valores, std::size_t primero,
-                                    bool cortables, CampoFia& campo) {
+std::optional<LecturaFia> LeerCampo(const Valores& valores, std::size_t primero, bool cortables,
+                                    CampoFia& campo) {
     const std::size_t numero = (primero - 1) / ValoresPorCampo + 1;
-    campo.Codigo = valores[primero];
-    campo.Descripcion = valores[primero + 1];
-    try {
-        campo.Inicio = Numero(valores[primero + 2], platform::CLng);
-        campo.Fin = Numero(valores[primero + 3], platform::CLng);
-        campo.Extra = Numero(valores[primero + 4], platform::CInt);
-    } catch (const platform::ConversionError& error) {
-        return CampoErroneo(FaltaFia::NoNumerico, numero, campo,
-                            std::string("a position or the extra number is not a number of its "
-                                        "type (") +
-                                error.what() + ")");
+    const std::vector<std::string>& v = valores.textos;
+    campo.Codigo = v[primero];
+    campo.Descripcion = v[primero + 1];
+    std::optional<LecturaFia> fallo;
+    const auto leerNumero = [&](std::size_t desplazamiento, const char* nombre, auto convertir,
+                                auto& destino) {
+        const std::size_t indice = primero + desplazamiento;
+        try {
+            if (!fallo) {
+                destino = Numero(v[indice], convertir);
+            }
+        } catch (const platform::ConversionError& error) {
+            fallo =
+                CampoErroneo(FaltaFia::NoNumerico, numero, valores.lineas[indice], campo,
+                             std::string("has the ") + nombre + " \"" + v[indice] +
+                                 "\", which is not a number of its type (" + error.what() + ")");
+            fallo->valor = v[indice];
+        }
+    };
+    leerNumero(2, "start", platform::CLng, campo.Inicio);
+    leerNumero(3, "end", platform::CLng, campo.Fin);
+    leerNumero(4, "extra", platform::CInt, campo.Extra);
+    if (fallo) {
+        return fallo;
     }
     if (cortables && !CampoCortable(campo.Inicio, campo.Fin)) {
-        return CampoErroneo(FaltaFia::NoCortable, numero, campo,
-                            "from " + std::to_string(campo.Inicio) + " to " +
-                                std::to_string(campo.Fin) + " cannot be cut");
+        return CampoErroneo(
+            FaltaFia::NoCortable, numero, valores.lineas[primero], campo,
+            "runs from " + std::to_string(campo.Inicio) + " to " + std::to_string(campo.Fin) +
+                ", which cannot be cut (its start must be 1 or more, its end at least "
+                "its start - 1)");
     }
     return std::nullopt;
 }
@@ -113,22 +178,27 @@ LecturaFia Leer(const std::filesystem::path& ruta, bool cortables) {
     if (!platform::FileExists(ruta)) {
         return {};
     }
-    const std::vector<std::string> valores = ValoresConDatos(ruta);
-    if (valores.empty()) {
-        return Erronea(FaltaFia::SinIndicador, "the file holds no flag");
+    const std::vector<std::string> texto = platform::ReadAllLines(ruta);
+    const Valores valores = ValoresConDatos(ruta, LineasBlancasFinales(texto));
+    if (valores.size() == 0) {
+        return Erronea(FaltaFia::SinIndicador, 0, "the file holds no value, not even the flag");
     }
     if ((valores.size() - 1) % ValoresPorCampo != 0) {
-        return Erronea(FaltaFia::GrupoIncompleto, "the last field line has fewer than five values");
+        return LineaDescuadrada(valores, texto, valores.size() - 1)
+            .value_or(Erronea(FaltaFia::GrupoIncompleto, valores.lineas.back(),
+                              "(the last field line) has fewer than five values"));
     }
     LecturaFia lectura;
     lectura.resultado = ResultadoFia::Leida;
-    lectura.disposicion.AmbosSistemas = valores.front() == "1";
+    lectura.disposicion.AmbosSistemas = valores.textos.front() == "1";
     for (std::size_t primero = 1; primero < valores.size(); primero += ValoresPorCampo) {
         CampoFia campo;
         if (auto erronea = LeerCampo(valores, primero, cortables, campo)) {
-            return std::move(*erronea);
+            return LineaDescuadrada(valores, texto, primero + ValoresPorCampo - 1)
+                .value_or(std::move(*erronea));
         }
         lectura.disposicion.Campos.push_back(std::move(campo));
+        lectura.lineas.push_back(valores.lineas[primero]);
     }
     return lectura;
 }

@@ -55,7 +55,8 @@ enum class ResultadoFia {
 enum class FaltaFia {
     Ninguna,
     SinIndicador,     // the file holds no value, not even the flag
-    GrupoIncompleto,  // the last field line has fewer than five values
+    GrupoIncompleto,  // a line holds other than its values (the flag line one, a field line
+                      // five), or the last field line has fewer than five values
     NoNumerico,       // a position or the extra number is not a number of its type
     NoCortable,       // a field that cannot be cut (start below 1, or end below start - 1)
 };
@@ -63,21 +64,33 @@ enum class FaltaFia {
 struct LecturaFia {
     ResultadoFia resultado = ResultadoFia::NoExiste;
     DisposicionFia disposicion;
+    // The file's line of each field of `disposicion` (the line of its code).
+    std::vector<std::int32_t> lineas;
     FaltaFia falta = FaltaFia::Ninguna;
-    // The field line at fault (1 the first) and its code, for NoNumerico and
-    // NoCortable.
+    // Where the layout is at fault: the field (1 the first; NoNumerico and
+    // NoCortable), the file's line (1 the flag's; 0 for the file as a whole),
+    // the field code on it, the value that is not a number (NoNumerico) and
+    // the values the line holds (GrupoIncompleto).
     std::size_t campo = 0;
+    std::int32_t linea = 0;
     std::string codigo;
-    // The reason in English, for the process log.
+    std::string valor;
+    std::size_t valores = 0;
+    // The reason in English, naming the line, for the process log and the
+    // host's summary.
     std::string motivo;
 };
 
 // Reads a layout for cutting lines (the file found letter case aside). The
 // flag is true only when its value is the text "1". Blank lines at the end
-// are skipped. A last group of fewer than five values, a position or extra
-// number that is not a number of its type, and a field that cannot be cut
-// (start below 1, or end below start - 1) make the layout bad. Only an error
-// reading a file that exists is thrown (platform::FileError).
+// are skipped. Values are read as a stream, so a field may span lines; but
+// when the file is bad, a line before the fault that holds other than its
+// values (a stray double quote takes the values up to the next comma or the
+// line end with it) is named as the fault. A last group of fewer than five
+// values, a position or extra number that is not a number of its type, and a
+// field that cannot be cut (start below 1, or end below start - 1) make the
+// layout bad. Only an error reading a file that exists is thrown
+// (platform::FileError).
 LecturaFia LeerDisposicion(const std::filesystem::path& ruta);
 
 // Reads a layout for the layout editor: as LeerDisposicion, except that every

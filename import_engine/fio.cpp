@@ -4,11 +4,10 @@
 #include <string_view>
 #include <utility>
 
-#include "dbaccess/dao.h"
+#include "import_engine/CausaFin.h"
 #include "import_engine/VarPublics.h"
 #include "platform/Clock.h"
 #include "platform/Conversion.h"
-#include "platform/FileError.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"
 #include "platform/Sleep.h"
@@ -103,20 +102,15 @@ void EscribirLog(const std::string& texto) {
 }
 
 std::string DescribirError(const std::exception& error) {
-    if (const auto* dao = dynamic_cast<const dao::Error*>(&error)) {
-        return std::to_string(dao->number()) + " --> " + dao->description();
+    const DatosError datos = DatosDeError(error);
+    if (datos.numero == 0) {
+        return datos.descripcion;
     }
-    if (const auto* conversion = dynamic_cast<const platform::ConversionError*>(&error)) {
-        return std::to_string(conversion->number()) + " --> " + conversion->what();
+    std::string texto = std::to_string(datos.numero) + " --> " + datos.descripcion;
+    if (!datos.fichero.empty()) {
+        texto += " " + datos.fichero.string();
     }
-    if (const auto* fichero = dynamic_cast<const platform::FileError*>(&error)) {
-        return std::to_string(fichero->number()) + " --> " + fichero->what() + " " +
-               fichero->path().string();
-    }
-    if (dynamic_cast<const SubindiceFueraDeRango*>(&error) != nullptr) {
-        return std::to_string(SubindiceFueraDeRango::kNumero) + " --> " + error.what();
-    }
-    return error.what();
+    return texto;
 }
 
 platform::DateTime Ahora() {

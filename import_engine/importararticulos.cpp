@@ -12,6 +12,7 @@
 
 #include "dbaccess/dao.h"
 #include "import_engine/ActualizarArticulo.h"
+#include "import_engine/CausaFin.h"
 #include "import_engine/ImportacionEnCurso.h"
 #include "import_engine/ListaDeLinea.h"
 #include "import_engine/RegistroArticulo.h"
@@ -56,13 +57,22 @@ constexpr std::string_view LineaDatosIncorrectos =
     "datos incorrectos en fichero de configuración...";
 constexpr std::string_view SufijoBaja = " --> 99";
 
-// The run ends before its normal end, leaving `estado` and writing `motivo`
-// (when there is one) to the process log. Everything the run opened is closed
-// on the way out.
+// The run ends before its normal end, leaving `estado`, writing `motivo`
+// (when there is one) to the process log and recording `causa` for the host.
+// Everything the run opened is closed on the way out.
 struct FinAnticipado {
     std::int16_t estado;
     std::string motivo;
+    CausaFin causa;
 };
+
+CausaFin Causa(MotivoFin motivo, fs::path fichero, DatosError error = {}) {
+    CausaFin causa;
+    causa.motivo = motivo;
+    causa.fichero = std::move(fichero);
+    causa.error = std::move(error);
+    return causa;
+}
 
 // What handling one line asks of the run.
 enum class FinLinea { Siguiente, DisenoIncorrecto, DatosIncorrectos };
@@ -159,6 +169,8 @@ class Importacion {
     template <typename Escrituras>
     void EnTransaccion(Escrituras escrituras);
     void TerminarPorDatosIncorrectos(FinLinea fin);
+    CausaFin CausaDeCampo(FinLinea fin) const;
+    CausaFin CausaDeLinea(MotivoFin motivo, DatosError error) const;
     [[noreturn]] void TerminarPorError(const std::string& linea, const std::exception& error);
     std::string MensajeError(const std::exception& error) const;
     void EscribirResultado(std::string_view linea);
@@ -175,6 +187,13 @@ class Importacion {
     fs::path carpetaAplicacion_;
     bool ambosSistemas_ = false;
     std::vector<CampoFia> campos_;
+    fs::path rutaDiseno_;
+    std::vector<std::int32_t> lineasDiseno_;  // the layout's line of each field
+    fs::path rutaEntrada_;
+    // The field that stopped the current line: its index, cut text and error.
+    std::size_t campoFallido_ = 0;
+    std::string textoFallido_;
+    DatosError errorFallido_;
     double paso_ = 0.0;
     std::optional<dao::Database> db_;
     std::optional<dao::Recordset> rsArt_;
@@ -183,6 +202,7 @@ class Importacion {
 };
 
 void Importacion::Ejecutar() {
+    OlvidarCausa();
     try {
         Preparar();
         EjecutarConversores();
@@ -194,15 +214,23 @@ void Importacion::Ejecutar() {
         Cerrar();
         estado_.EstadoImportacion =
             estado_.CancelacionSolicitada ? EstadoCancelado : EstadoTerminado;
+        if (estado_.CancelacionSolicitada)
+            AnotarCausa({.estado = EstadoCancelado, .motivo = MotivoFin::Cancelacion});
     } catch (const FinAnticipado& fin) {
         Cerrar();
         if (!fin.motivo.empty())
             EscribirLog(fin.motivo);
         estado_.EstadoImportacion = fin.estado;
+        CausaFin causa = fin.causa;
+        causa.estado = fin.estado;
+        AnotarCausa(std::move(causa));
     } catch (const std::exception& error) {
         Cerrar();
         EscribirLog("Salida por Error. Error:" + DescribirError(error));
         estado_.EstadoImportacion = EstadoDatosIncorrectos;
+        CausaFin causa = CausaDeLinea(MotivoFin::ErrorEjecucion, DatosDeError(error));
+        causa.estado = EstadoDatosIncorrectos;
+        AnotarCausa(std::move(causa));
     }
 }
 
@@ -264,8 +292,9 @@ void Importacion::EjecutarConversor(const fs::path& carpeta, std::string_view no
     try {
         proceso.emplace(platform::Process::Start(programa));
     } catch (const std::exception& error) {
-        throw FinAnticipado{EstadoSinFichero, "Salida por ErrorConversor. " + nombrePrograma +
-                                                  " --> " + error.what()};
+        throw FinAnticipado{EstadoSinFichero,
+                            "Salida por ErrorConversor. " + nombrePrograma + " --> " + error.what(),
+                            Causa(MotivoFin::ConversorFalla, programa, DatosDeError(error))};
     }
     std::size_t paso = 0;
     while (proceso->Running()) {
@@ -278,7 +307,8 @@ void Importacion::EjecutarConversor(const fs::path& carpeta, std::string_view no
             platform::SleepMs(1);
         if (estado_.CancelacionSolicitada) {
             throw FinAnticipado{EstadoCancelado,
-                                "Salida por Cancelacion. " + nombrePrograma + " sin terminar."};
+                                "Salida por Cancelacion. " + nombrePrograma + " sin terminar.",
+                                Causa(MotivoFin::Cancelacion, programa)};
         }
     }
 }
@@ -290,7 +320,8 @@ void Importacion::AbrirBaseDeDatos() {
         rsArt_.emplace(db_->OpenRecordset("select * from articulo"));
     } catch (const dao::Error& error) {
         throw FinAnticipado{EstadoSinFichero,
-                            "Salida por ErrorBase. Error:" + DescribirError(error)};
+                            "Salida por ErrorBase. Error:" + DescribirError(error),
+                            Causa(MotivoFin::BaseDeDatos, estado_.PathBase, DatosDeError(error))};
     }
     Esperar();
     platform::SleepMs(1);
@@ -299,25 +330,37 @@ void Importacion::AbrirBaseDeDatos() {
 // C3-C4. The layout named after the input file.
 void Importacion::LeerDiseno() {
     const std::optional<fs::path> ruta = LocalizarDisposicion(estado_.PathJWR, estado_.Fichero);
+    const FinAnticipado falta{
+        EstadoSinDiseno, "Salida por NoExiste1.",
+        Causa(MotivoFin::DisenoFalta, RutaDisposicion(estado_.PathJWR, estado_.Fichero))};
     if (!ruta)
-        throw FinAnticipado{EstadoSinDiseno, "Salida por NoExiste1."};
+        throw falta;
+    rutaDiseno_ = *ruta;
     LecturaFia lectura;
     try {
         lectura = LeerDisposicion(*ruta);
-    } catch (const platform::FileError&) {
-        throw FinAnticipado{EstadoSinDiseno, "Salida por NoExiste1."};
+    } catch (const platform::FileError& error) {
+        throw FinAnticipado{EstadoSinDiseno, falta.motivo,
+                            Causa(MotivoFin::DisenoIlegible, *ruta, DatosDeError(error))};
     }
     switch (lectura.resultado) {
         case ResultadoFia::Leida:
             break;
         case ResultadoFia::NoExiste:
-            throw FinAnticipado{EstadoSinDiseno, "Salida por NoExiste1."};
-        case ResultadoFia::Erronea:
+            throw falta;
+        case ResultadoFia::Erronea: {
+            CausaFin causa = Causa(MotivoFin::DisenoIncorrecto, *ruta);
+            causa.lineaDiseno = lectura.linea;
+            causa.codigo = lectura.codigo;
+            causa.valor = lectura.valor;
+            causa.detalle = lectura.motivo;
             throw FinAnticipado{EstadoDatosIncorrectos,
-                                "Salida por DisenoIncorrecto. " + lectura.motivo};
+                                "Salida por DisenoIncorrecto. " + lectura.motivo, std::move(causa)};
+        }
     }
     ambosSistemas_ = lectura.disposicion.AmbosSistemas;
     campos_ = std::move(lectura.disposicion.Campos);
+    lineasDiseno_ = std::move(lectura.lineas);
 }
 
 // D. The input file (counted first unless in background mode) and the
@@ -325,18 +368,22 @@ void Importacion::LeerDiseno() {
 void Importacion::AbrirFicheros() {
     EscribirLog("Estado de Back:" + TextoBooleano(estado_.ModoBackground));
     const fs::path ruta = RutaReal(fs::path(estado_.PathFile), "\\" + estado_.Fichero);
+    rutaEntrada_ = ruta;
     try {
         if (!estado_.ModoBackground) {
             const std::int64_t lineas = ContarLineas(ruta);
-            if (lineas == 0)
-                throw FinAnticipado{EstadoSinFichero, "Salida por NoExiste2."};
+            if (lineas == 0) {
+                throw FinAnticipado{EstadoSinFichero, "Salida por NoExiste2.",
+                                    Causa(MotivoFin::EntradaFalta, ruta)};
+            }
             paso_ = 100.0 / static_cast<double>(lineas);
             Ventana().BarraFijarValor(0.0F);
         }
         EscribirLog("Fichero a importar:" + ruta.string());
         entrada_.emplace(ruta);
-    } catch (const platform::FileError&) {
-        throw FinAnticipado{EstadoSinFichero, "Salida por NoExiste2."};
+    } catch (const platform::FileError& error) {
+        throw FinAnticipado{EstadoSinFichero, "Salida por NoExiste2.",
+                            Causa(MotivoFin::EntradaFalta, ruta, DatosDeError(error))};
     }
     if (!estado_.HayKolvarin) {
         const std::string nombre = NombreResultado(estado_.Fichero);
@@ -435,17 +482,21 @@ FinLinea Importacion::TratarLinea(const std::string& linea) {
 }
 
 // F2. Every field of the layout, in file order, through the interpreter.
+// A field that stops the line is kept, with its text and error, for the
+// cause of the run's end.
 FinLinea Importacion::InterpretarCampos(const std::string& linea) {
     const std::size_t longitud = platform::CharLength(linea);
-    for (const CampoFia& campo : campos_) {
+    for (std::size_t i = 0; i < campos_.size(); ++i) {
+        const CampoFia& campo = campos_[i];
         if (SaltarCampo(campo, longitud))
             continue;
-        const std::int16_t r =
-            TrataDato(campo.Codigo, CortarCampo(linea, campo.Inicio, campo.Fin), campo.Extra);
-        if (r == 0)
-            return FinLinea::DisenoIncorrecto;
-        if (r == -1)
-            return FinLinea::DatosIncorrectos;
+        std::string texto = CortarCampo(linea, campo.Inicio, campo.Fin);
+        const std::int16_t r = TrataDato(campo.Codigo, texto, campo.Extra, &errorFallido_);
+        if (r == 1)
+            continue;
+        campoFallido_ = i;
+        textoFallido_ = std::move(texto);
+        return r == 0 ? FinLinea::DisenoIncorrecto : FinLinea::DatosIncorrectos;
     }
     return FinLinea::Siguiente;
 }
@@ -568,7 +619,25 @@ void Importacion::TerminarPorDatosIncorrectos(FinLinea fin) {
         }
     }
     EscribirResultado(LineaDatosIncorrectos);
-    throw FinAnticipado{EstadoDatosIncorrectos, {}};
+    throw FinAnticipado{EstadoDatosIncorrectos, {}, CausaDeCampo(fin)};
+}
+
+// The field that stopped the line, where it is in the layout and what it cut.
+CausaFin Importacion::CausaDeCampo(FinLinea fin) const {
+    CausaFin causa = engine::CausaDeCampo(
+        fin == FinLinea::DisenoIncorrecto ? 0 : -1, campos_.at(campoFallido_), rutaDiseno_,
+        lineasDiseno_.at(campoFallido_), textoFallido_, errorFallido_);
+    causa.entrada = rutaEntrada_;
+    causa.lineaEntrada = estado_.LineaActual - 1;
+    return causa;
+}
+
+// A cause met while a line of the input file was handled.
+CausaFin Importacion::CausaDeLinea(MotivoFin motivo, DatosError error) const {
+    CausaFin causa = Causa(motivo, {}, std::move(error));
+    causa.entrada = rutaEntrada_;
+    causa.lineaEntrada = rutaEntrada_.empty() ? 0 : estado_.LineaActual - 1;
+    return causa;
 }
 
 // A line's writes, committed together: a line is in the database whole or
@@ -603,7 +672,8 @@ void Importacion::TerminarPorError(const std::string& linea, const std::exceptio
     EscribirLog("Salida por Error. Error:" + descripcion);
     if (!estado_.ModoBackground && estado_.MuestraMensajes)
         ui::CurrentDialogs().MsgBox(MensajeError(error), "", ui::Icon::Critical);
-    throw FinAnticipado{EstadoDatosIncorrectos, {}};
+    throw FinAnticipado{
+        EstadoDatosIncorrectos, {}, CausaDeLinea(MotivoFin::ErrorEnLinea, DatosDeError(error))};
 }
 
 // "No se pudo importar la línea 12 (articulo.bal).", then the error's number
@@ -649,9 +719,11 @@ void Importacion::CerrarResultado() {
 // A result file that cannot be created or written ends the run; the lines
 // handled before stay imported.
 void Importacion::FallaResultado(const platform::FileError& error) const {
+    const std::string nombre = NombreResultado(estado_.Fichero);
     throw FinAnticipado{
-        EstadoSinFichero,
-        "Salida por ErrorResultado. " + NombreResultado(estado_.Fichero) + " --> " + error.what()};
+        EstadoSinFichero, "Salida por ErrorResultado. " + nombre + " --> " + error.what(),
+        Causa(MotivoFin::ResultadoFalla, platform::SubPath(carpetaAplicacion_, "\\" + nombre),
+              DatosDeError(error))};
 }
 
 // G1-G2. Files first, then the recordset and the database; errors of the

@@ -21,6 +21,7 @@ std::string SequentialInput::Next() {
             throw FileError(FileError::kInputPastEnd, reader_.path());
         }
         pos_ = 0;
+        ++lineNumber_;
         lineOpen_ = true;
     }
     while (pos_ < line_.size() && isBlank(line_[pos_])) {

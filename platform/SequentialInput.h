@@ -29,6 +29,9 @@ class SequentialInput {
     // The next value as UTF-8; past the end throws FileError 62 "Input past
     // end of file".
     std::string Next();
+    // The line of the file (1 the first) the last value came from; 0 before
+    // the first value. A value never spans lines.
+    std::size_t Line() const { return lineNumber_; }
 
   private:
     std::string quotedValue();
@@ -37,6 +40,7 @@ class SequentialInput {
     TextFileReader reader_;
     std::string line_;
     std::size_t pos_ = 0;
+    std::size_t lineNumber_ = 0;
     bool lineOpen_ = false;  // the current line still has a value to give
 };
 

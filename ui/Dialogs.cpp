@@ -30,9 +30,14 @@ std::string oneLine(const std::string& text) {
 
 }  // namespace
 
-std::string HeadlessDialogs::StderrLine(const Message& message) {
+void HeadlessDialogs::SetProgramName(std::string programName) {
+    programName_ = std::move(programName);
+}
+
+std::string HeadlessDialogs::StderrLine(const Message& message) const {
     const char* kind = message.icon == Icon::Critical ? "[error] " : "[message] ";
-    return kind + oneLine(message.title) + ": " + oneLine(message.text);
+    const std::string& title = message.title.empty() ? programName_ : message.title;
+    return kind + oneLine(title) + ": " + oneLine(message.text);
 }
 
 void HeadlessDialogs::hold() const {

@@ -24,7 +24,8 @@ class Dialogs {
 // Dialogs without a screen: every message box is recorded and written to
 // standard error as one line; input boxes are recorded and answered from a
 // queue that tests fill, an empty queue answering as a cancel. Boxes answer
-// at once, unless held.
+// at once, unless held. A box without a title of its own is written with the
+// program's name, as a window toolkit titles it.
 class HeadlessDialogs : public Dialogs {
   public:
     struct Message {
@@ -58,12 +59,17 @@ class HeadlessDialogs : public Dialogs {
     // once again.
     void Clear();
 
+    // The title of the boxes that have none of their own ("Quillora"); none
+    // until it is set.
+    void SetProgramName(std::string programName);
+
     // The line written to standard error for a message box.
-    static std::string StderrLine(const Message& message);
+    std::string StderrLine(const Message& message) const;
 
   private:
     void hold() const;
 
+    std::string programName_;
     std::vector<Message> messages_;
     std::vector<Question> questions_;
     std::deque<std::optional<std::string>> answers_;

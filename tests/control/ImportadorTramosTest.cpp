@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "import_engine/CausaFin.h"
 #include "import_engine/configurator.h"
 #include "tests/control/ImportadorPrueba.h"
 #include "ui/MessageLoop.h"
@@ -212,6 +213,15 @@ TEST_F(ImportadorTramos, ABadLayoutCodeOrValueStopsWith18KeepingTheLinesBefore) 
         EXPECT_EQ(mensajes[0].text, caso.mensaje.text);
         EXPECT_EQ(mensajes[0].icon, caso.mensaje.icon);
         const bool primeraGuardada = caso.diseno.size() != 4;
+        // The cause as data: the kind, the layout and its line, the input line.
+        const engine::CausaFin& causa = engine::UltimaCausa();
+        EXPECT_EQ(causa.estado, 18);
+        EXPECT_EQ(causa.motivo, primeraGuardada ? engine::MotivoFin::DatoIncorrecto
+                                                : engine::MotivoFin::CodigoDesconocido);
+        EXPECT_EQ(causa.fichero.filename(), "tramos.dat.fia");
+        EXPECT_EQ(causa.lineaDiseno, primeraGuardada ? causa.lineaDiseno : 5);
+        EXPECT_EQ(causa.entrada.filename(), "tramos.dat");
+        EXPECT_EQ(causa.lineaEntrada, primeraGuardada ? 3 : 2);
         EXPECT_EQ(FilasArticulo()[0], primeraGuardada ? "1|true|W|" : "1|false|U|X");
         EXPECT_EQ(FilasArticulo()[2], "3|false|U|X");
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dbaccess/dao.h"
+#include "import_engine/CausaFin.h"
 #include "tests/control/ImportadorPrueba.h"
 #include "ui/Dialogs.h"
 #include "ui/MessageLoop.h"
@@ -127,6 +128,32 @@ TEST_F(MarcoImportadorTest, AnyErrorEscapingTheStepsEndsWith12) {
     FicheroEntrada("uno.dat", {});
     Ejecutar(Elecciones(), [](MarcoImportador&) -> Final { throw 7; });
     EXPECT_EQ(estado.EstadoImportacion, 12);
+}
+
+// How a run ended is recorded as data for the host: the file that is
+// missing (a layout named as one), no active section, the error of the
+// error path.
+TEST_F(MarcoImportadorTest, TheEndOfARunIsRecordedAsData) {
+    using engine::MotivoFin;
+    EleccionesImportador conDiseno = Elecciones();
+    conDiseno.entradas.push_back({CarpetaEntrada::Aplicacion, "\\etc\\uno.dat.fia"});
+    Ejecutar(Elecciones(), Terminado);
+    EXPECT_EQ(engine::UltimaCausa().motivo, MotivoFin::EntradaFalta);
+    EXPECT_EQ(engine::UltimaCausa().fichero.filename(), "uno.dat");
+    FicheroEntrada("uno.dat", {});
+    Ejecutar(conDiseno, Terminado);
+    EXPECT_EQ(engine::UltimaCausa().motivo, MotivoFin::DisenoFalta);
+    EXPECT_EQ(engine::UltimaCausa().estado, 11);
+    Ejecutar(Elecciones(), [](MarcoImportador&) { return Final::SinEntrada; });
+    EXPECT_EQ(engine::UltimaCausa().motivo, MotivoFin::SinSeccionActiva);
+    Ejecutar(Elecciones(), [](MarcoImportador&) -> Final {
+        throw dao::Error(dao::err::DuplicateKey, "duplicada");
+    });
+    EXPECT_EQ(engine::UltimaCausa().motivo, MotivoFin::ErrorEjecucion);
+    EXPECT_EQ(engine::UltimaCausa().estado, 12);
+    EXPECT_EQ(engine::UltimaCausa().error.numero, dao::err::DuplicateKey);
+    Ejecutar(Elecciones(), Terminado);
+    EXPECT_EQ(engine::UltimaCausa().motivo, MotivoFin::Ninguno);
 }
 
 TEST_F(MarcoImportadorTest, InputFilesAreCheckedAllOrAnyAndFoundLetterCaseAside) {

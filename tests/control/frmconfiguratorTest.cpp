@@ -588,13 +588,15 @@ TEST_F(Configurador, TheUnreadableLayoutMessageIsInTheWindowsLanguage) {
     };
     for (const Caso& caso : {
              Caso{0, "1\r\n\"COD\",\"x\",1,6,0\r\n\"PLU\",\"y\",7\r\n",
-                  "No se puede leer el fichero de configuración {1} (la última línea de campo "
-                  "tiene menos de cinco valores). Se edita como un fichero nuevo y vacío. Si lo "
+                  "No se puede leer el fichero de configuración {1} (la línea 3 tiene 3 valores "
+                  "(la primera línea tiene uno, cada línea de campo cinco)). Se edita como un "
+                  "fichero nuevo y vacío. Si lo "
                   "cambia y lo acepta, el fichero actual se conserva como copia a su lado."},
-             Caso{1000, "1\r\n\"COD\",\"x\",1,6,0\r\n\"PLU\",\"y\",uno,9,0\r\n",
-                  "The layout file cannot be read: {1} (field 2 (PLU): a position or the extra "
-                  "number is not a valid number). It is edited as a new, empty layout. If you "
-                  "change and accept it, the current file is kept beside it as a copy."},
+             Caso{
+                 1000, "1\r\n\"COD\",\"x\",1,6,0\r\n\"PLU\",\"y\",uno,9,0\r\n",
+                 "The layout file cannot be read: {1} (line 3, field PLU: a position or the "
+                 "extra number is not a valid number). It is edited as a new, empty layout. If you "
+                 "change and accept it, the current file is kept beside it as a copy."},
              Caso{2000, "",
                   "Não é possível ler o ficheiro de configuração {1} (o ficheiro não contém "
                   "nenhum valor). É editado como um ficheiro novo e vazio. Se o alterar e "

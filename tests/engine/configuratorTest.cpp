@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "tests/support/TempDir.h"
 
@@ -160,6 +161,57 @@ TEST(Disposicion, TheEditorAlsoReadsFieldsThatCannotBeCut) {
         const engine::LecturaFia& erronea = caso.editor == FaltaFia::Ninguna ? estricta : editor;
         EXPECT_EQ(erronea.campo, caso.campo);
     }
+}
+
+// A bad layout names the line at fault, its code and the value: the line a
+// stray double quote shifted the values of, not the last field line; a field
+// written over two lines still reads, as the values are a stream.
+TEST(Disposicion, ABadLayoutNamesItsLineAndTheCodeOrValueAtFault) {
+    using engine::FaltaFia;
+    const std::string resto = "\"MOS\",\"m\",7,8,0\r\n\"PRC\",\"p\",9,14,0\r\n";
+    struct Caso {
+        std::string bytes;
+        FaltaFia falta;
+        std::int32_t linea;
+        std::string codigo;
+        std::string valor;
+        std::string motivo;
+    };
+    const Caso casos[] = {
+        {"0\r\n\"COD\",\"c,1,6,0\r\n" + resto, FaltaFia::GrupoIncompleto, 2, "COD", "",
+         "line 2 holds 2 values where a field line holds five, and 3 double quotes where it has "
+         "four (a double quote in a code or a description cannot be read back)"},
+        {"0\r\n\"COD\"\"c\",1,6,0\r\n" + resto, FaltaFia::GrupoIncompleto, 2, "COD", "",
+         "line 2 holds 4 values where a field line holds five"},
+        {"0,1\r\n\"COD\",\"c\",1,6,0\r\n", FaltaFia::GrupoIncompleto, 1, "0", "",
+         "line 1 holds 2 values where the first line holds the flag alone"},
+        {"0\r\n\"COD\",\"c\",1,6,0\r\n" + resto + "\"PLU\",\"p\",15,x12,0\r\n",
+         FaltaFia::NoNumerico, 5, "PLU", "x12",
+         "line 5 (field PLU) has the end \"x12\", which is not a number of its type (Type "
+         "mismatch)"},
+        {"0\r\n\"COD\",\"c\",1,6,0\r\n\"MOS\",\"m\",0,8,0\r\n", FaltaFia::NoCortable, 3, "MOS", "",
+         "line 3 (field MOS) runs from 0 to 8, which cannot be cut (its start must be 1 or more, "
+         "its end at least its start - 1)"},
+        {"\r\n", FaltaFia::SinIndicador, 0, "", "", "the file holds no value, not even the flag"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.bytes);
+        TempDir carpeta;
+        testsupport::writeBytes(carpeta / "l.fia", caso.bytes);
+        const engine::LecturaFia lectura = engine::LeerDisposicion(carpeta / "l.fia");
+        EXPECT_EQ(lectura.resultado, ResultadoFia::Erronea);
+        EXPECT_EQ(lectura.falta, caso.falta);
+        EXPECT_EQ(lectura.linea, caso.linea);
+        EXPECT_EQ(lectura.codigo, caso.codigo);
+        EXPECT_EQ(lectura.valor, caso.valor);
+        EXPECT_EQ(lectura.motivo, caso.motivo);
+    }
+    TempDir carpeta;
+    testsupport::writeBytes(carpeta / "l.fia", "0\r\n\"COD\",\"c\",1\r\n6,0\r\n" + resto + "\r\n");
+    const engine::LecturaFia lectura = engine::LeerDisposicion(carpeta / "l.fia");
+    ASSERT_EQ(lectura.resultado, ResultadoFia::Leida) << lectura.motivo;
+    EXPECT_EQ(lectura.disposicion.Campos.at(0), (CampoFia{"COD", "c", 1, 6, 0}));
+    EXPECT_EQ(lectura.lineas, (std::vector<std::int32_t>{2, 4, 5}));
 }
 
 TEST(Disposicion, AMissingFileIsReportedApart) {

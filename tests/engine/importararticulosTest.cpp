@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "import_engine/CausaFin.h"
 #include "import_engine/ListaDeLinea.h"
 #include "import_engine/VarPublics.h"
 #include "import_engine/importararticulos.h"
+#include "platform/FileError.h"
 #include "resources/Textos.h"
 #include "tests/engine/importararticulosPrueba.h"
 #include "tests/support/NotWritable.h"
@@ -340,6 +342,89 @@ TEST_F(Importacion, BadLayoutOrDataStopsWithEighteenAndKeepsEarlierLines) {
     EXPECT_EQ(Log().find("Salida por"), std::string::npos);
 }
 
+// What ended a run is handed to the host as data: the kind of cause, the
+// layout's line and field code, the input line and the text cut, the error's
+// number; a run that ends well leaves none.
+TEST_F(Importacion, TheRunRecordsWhatEndedItAsData) {
+    using engine::MotivoFin;
+    const fs::path layout = jwr / "etc" / "articulo.bal.fia";
+    const std::string buena = Linea(101, 1, 101, 100, "A");
+    const std::string mala = "ABCDEF" + Linea(0, 1, 1, 100, "B").substr(6);
+    struct Caso {
+        std::string nombre;
+        std::function<void()> preparar;
+        std::int16_t estado;
+        MotivoFin motivo;
+        fs::path fichero;
+        std::int32_t lineaDiseno;
+        std::string codigo;
+        std::string valor;
+        std::int32_t lineaEntrada;
+        int error;
+    };
+    const std::vector<Caso> casos{
+        {"done", [] {}, 0, MotivoFin::Ninguno, {}, 0, "", "", 0, 0},
+        {"no layout", [&] { fs::remove(layout); }, 10, MotivoFin::DisenoFalta, layout, 0, "", "", 0,
+         0},
+        {"a short line in the layout",
+         [&] {
+             testsupport::writeBytes(layout, "0\r\n\"COD\",\"c\",1,6,0\r\n\"MOS\",\"m\",7\r\n");
+         },
+         18, MotivoFin::DisenoIncorrecto, layout, 3, "MOS", "", 0, 0},
+        {"unknown code",
+         [&] {
+             Diseno("articulo.bal", Mas(DisenoBasico, {{"XXX", 39, 40}}));
+         },
+         18, MotivoFin::CodigoDesconocido, layout, 7, "XXX", "", 1, 0},
+        {"bad value",
+         [&] {
+             Entrada("articulo.bal", {buena, "", mala});
+         },
+         18, MotivoFin::DatoIncorrecto, layout, 2, "COD", "ABCDEF", 3, 13},
+        {"no database", [&] { Estado().PathBase = (dir / "nada.mdb").string(); }, 11,
+         MotivoFin::BaseDeDatos, dir / "nada.mdb", 0, "", "", 0, 3024},
+        {"empty input", [&] { Entrada("articulo.bal", {}); }, 11, MotivoFin::EntradaFalta,
+         ficheros / "articulo.bal", 0, "", "", 0, 0},
+        {"result file not creatable", [&] { fs::create_directory(app / "articulo.log"); }, 11,
+         MotivoFin::ResultadoFalla, app / "articulo.log", 0, "", "", 0,
+         platform::FileError::kPathFileAccessError},
+        {"cancel",
+         [&] {
+             ventana.alFijarTexto = [](const std::string&) {
+                 Estado().CancelacionSolicitada = true;
+             };
+         },
+         1,
+         MotivoFin::Cancelacion,
+         {},
+         0,
+         "",
+         "",
+         0,
+         0},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        Estado().PathBase = base.string();
+        fs::remove_all(app / "articulo.log");
+        Diseno("articulo.bal", DisenoBasico);
+        Entrada("articulo.bal", {buena});
+        caso.preparar();
+        ASSERT_EQ(Importar("articulo.bal"), caso.estado);
+        ventana.alFijarTexto = nullptr;
+        const engine::CausaFin& causa = engine::UltimaCausa();
+        EXPECT_EQ(causa.estado, caso.estado);
+        EXPECT_EQ(causa.motivo, caso.motivo);
+        EXPECT_EQ(causa.fichero, caso.fichero);
+        EXPECT_EQ(causa.lineaDiseno, caso.lineaDiseno);
+        EXPECT_EQ(causa.codigo, caso.codigo);
+        EXPECT_EQ(causa.valor, caso.valor);
+        EXPECT_EQ(causa.lineaEntrada, caso.lineaEntrada);
+        EXPECT_EQ(causa.entrada, caso.lineaEntrada > 0 ? ficheros / "articulo.bal" : fs::path());
+        EXPECT_EQ(causa.error.numero, caso.error);
+    }
+}
+
 TEST_F(Importacion, ResultFileThatCannotBeWrittenDoesNotReadAsDone) {
     if (!fs::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
@@ -435,6 +520,10 @@ TEST_F(Importacion, ALineStoppedByADatabaseErrorIsToldAndLeavesNothingOfItself) 
         EXPECT_EQ(resultado.find("\r\n", esperado.size()), resultado.size() - 2) << resultado;
         EXPECT_NE(Log().find("Salida por Error. Error:" + caso.numero + " --> "),
                   std::string::npos);
+        const engine::CausaFin& causa = engine::UltimaCausa();
+        EXPECT_EQ(causa.motivo, engine::MotivoFin::ErrorEnLinea);
+        EXPECT_EQ(causa.lineaEntrada, caso.mala);
+        EXPECT_EQ(std::to_string(causa.error.numero), caso.numero);
 
         // The window's list: the lines before as committed, then the failed
         // line with its error, never the action it would have had.

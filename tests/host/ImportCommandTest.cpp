@@ -84,8 +84,9 @@ class ImportCommand : public ::testing::Test {
     // its exit code.
     int Correr(const std::vector<std::string>& args) { return Lanzar(args).Wait(); }
 
-    platform::Process Lanzar(const std::vector<std::string>& args) {
-        std::string orden = "exec '" + Programa().string() + "'";
+    platform::Process Lanzar(const std::vector<std::string>& args,
+                             const std::string& entorno = "") {
+        std::string orden = "exec " + entorno + " '" + Programa().string() + "'";
         for (const std::string& a : args)
             orden += " '" + a + "'";
         orden += " > '" + salida.string() + "' 2> '" + errores.string() + "'";
@@ -260,14 +261,17 @@ TEST_F(ImportCommand, AStatusOtherThanZeroIsExplainedOnStandardError) {
              fs::copy_file(jwr / "etc" / "articulo.bal.fia", jwr / "etc" / "malo.bal.fia");
              return Argumentos({"malo.bal"});
          },
-         "bad layout or data",
+         "line 2 of the input file " + (ficheros / "malo.bal").string() +
+             ": field COD (positions 1 to 6, line 2 of the layout file " +
+             (jwr / "etc" / "malo.bal.fia").string() +
+             ") holds \"ABCDEF\": Type mismatch (error 13)",
          {"(TrataDato)Err:Type mismatch"}},
         {12,
          [&] {
              testsupport::writeBytes(app / "pormendi.txt", "una sola linea\r\n");
              return Argumentos({"articulo.bal"});
          },
-         "run-time error",
+         "a run-time error: Input past end of file (error 62): " + (app / "pormendi.txt").string(),
          {"Error:62 --> Input past end of file"}},
     };
     for (const Caso& caso : casos) {
@@ -287,6 +291,86 @@ TEST_F(ImportCommand, AStatusOtherThanZeroIsExplainedOnStandardError) {
     }
 }
 
+// Layouts and inputs that end a run with 18: the summary names the layout
+// file, its line and the code or value at fault, and for a value of the
+// input its line and field; the box has the control's title.
+TEST_F(ImportCommand, Status18NamesTheLayoutLineAndTheFieldAtFault) {
+    const std::string layout = (jwr / "etc" / "articulo.bal.fia").string();
+    const std::string input = (ficheros / "articulo.bal").string();
+    const std::string bien = "0\r\n\"COD\",\"c\",1,6,0\r\n\"MOS\",\"m\",7,8,0\r\n";
+    const std::string lineas = LineaDeArticulo(1) + "\r\n" + LineaDeArticulo(2) + "\r\n";
+    // UTF-16 text, little-endian with its byte-order mark, as some editors save it.
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : lineas) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    struct Caso {
+        std::string nombre;
+        std::string layout;
+        std::string entrada;
+        std::string causa;
+    };
+    const std::vector<Caso> casos{
+        {"unknown code", bien + "\"PLU\",\"p\",9,12,0\r\n\"PCR\",\"p\",13,18,0\r\n", lineas,
+         "unknown field code \"PCR\" on line 5 of the layout file " + layout +
+             " (met on line 1 of the input file " + input + ")"},
+        {"stray quote", "0\r\n\"COD\",\"c,1,6,0\r\n\"MOS\",\"m\",7,8,0\r\n", lineas,
+         "the layout file cannot be read as a layout: " + layout +
+             ", line 2 holds 2 values where a field line holds five, and 3 double quotes where "
+             "it has four (a double quote in a code or a description cannot be read back)"},
+        {"quote doubled", "0\r\n\"COD\"\"c\",1,6,0\r\n\"MOS\",\"m\",7,8,0\r\n", lineas,
+         "the layout file cannot be read as a layout: " + layout +
+             ", line 2 holds 4 values where a field line holds five"},
+        {"bad number", bien + "\"PLU\",\"p\",9,x12,0\r\n", lineas,
+         "the layout file cannot be read as a layout: " + layout +
+             ", line 4 (field PLU) has the end \"x12\", which is not a number of its type (Type "
+             "mismatch)"},
+        {"bad value", bien, LineaDeArticulo(1) + "\r\n" + "0000020X" + LineaDeArticulo(2).substr(8),
+         "line 2 of the input file " + input +
+             ": field MOS (positions 7 to 8, line 3 of the "
+             "layout file " +
+             layout + ") holds \"0X\": Type mismatch (error 13)"},
+        {"UTF-16 input", bien, utf16,
+         "line 1 of the input file " + input +
+             ": field COD (positions 1 to 6, line 2 of the "
+             "layout file " +
+             layout + ") holds \"\xC3\xBF\xC3\xBE" +
+             "0\\x000\\x00\": Type "
+             "mismatch (error 13); the text holds NUL characters: the file looks like UTF-16 "
+             "text, and item files are read as Windows-1252"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        testsupport::writeBytes(jwr / "etc" / "articulo.bal.fia", caso.layout);
+        testsupport::writeBytes(ficheros / "articulo.bal", caso.entrada);
+        EXPECT_EQ(Correr(Argumentos({"--idioma", "en", "articulo.bal"})), 18);
+        EXPECT_NE(Errores().find("quillora-host: status 18, " + caso.causa + "\n"),
+                  std::string::npos)
+            << Errores();
+        if (caso.nombre == "unknown code" || caso.nombre == "bad value") {
+            EXPECT_TRUE(Errores().starts_with("[error] Quillora: Format error\n")) << Errores();
+        }
+    }
+}
+
+// The application folder a result file cannot be created in is named with
+// what chose it.
+TEST_F(ImportCommand, AnApplicationFolderOfQuilloraAppDirIsNamedSo) {
+    Entrada(1);
+    const fs::path sinApp = dir / "sin-app";
+    std::vector<std::string> args = Argumentos({"articulo.bal"});
+    args.erase(args.begin() + 1, args.begin() + 3);  // no --app-dir
+    setenv("QUILLORA_APP_DIR", sinApp.c_str(), 1);
+    const int estado = Correr(args);
+    unsetenv("QUILLORA_APP_DIR");
+    EXPECT_EQ(estado, 11);
+    EXPECT_EQ(Causa(),
+              "quillora-host: status 11, the result file articulo.log cannot be created "
+              "in the application folder " +
+                  sinApp.string() + " (which QUILLORA_APP_DIR sets): Path not found");
+}
+
 TEST_F(ImportCommand, TheLogLinesAreShownInUtf8AndThePathOfALogNotWrittenIsSaid) {
     std::vector<std::string> args = Argumentos({"articulo.bal"});
     args[4] = (dir / "año" / "host.mdb").string();
@@ -294,7 +378,9 @@ TEST_F(ImportCommand, TheLogLinesAreShownInUtf8AndThePathOfALogNotWrittenIsSaid)
     EXPECT_NE(Errores().find("año"), std::string::npos) << Errores();
     args[6] = (dir / "sin-carpeta").string();
     EXPECT_EQ(Correr(args), 11);
-    EXPECT_EQ(Causa(), "quillora-host: status 11, the database file is missing: " + args[4]);
+    // The cause comes from the engine, not from the log that could not be written.
+    EXPECT_EQ(Causa(),
+              "quillora-host: status 11, the database file is missing (error 3024): " + args[4]);
     EXPECT_NE(Errores().find("process log: " + (dir / "sin-carpeta" / "logsarnow.txt").string() +
                              " (not written: its folder does not exist)\n"),
               std::string::npos)
@@ -341,7 +427,7 @@ TEST_F(ImportCommand, AFailureNamesThePathItConcerns) {
          "  process log: " + (sinJwr / "logsarnow.txt").string() +
              " (not written: its folder does not exist)"},
         {con(6, sinJwr, "TARAS.DAT"), 11,
-         "the input file is missing: " + (ficheros / "TARAS.DAT").string(), ""},
+         "the input file is missing: " + (ficheros / "taras.dat").string(), ""},
         {Argumentos({(ficheros / "articulo.bal").string()}), 10,
          "the layout file is missing: " + (jwr / "etc").string() +
              (ficheros / "articulo.bal.fia").string(),
@@ -357,6 +443,28 @@ TEST_F(ImportCommand, AFailureNamesThePathItConcerns) {
         if (!caso.linea.empty()) {
             EXPECT_NE(Errores().find("\n" + caso.linea + "\n"), std::string::npos) << Errores();
         }
+    }
+}
+
+// A display that cannot be reached is said in the program's one line, not
+// in Qt's, whether Qt was asked for xcb or took it itself.
+TEST_F(ImportCommand, AnUnreachableDisplayIsSaidInOneLine) {
+    const std::string sinUi = "env -u QUILLORA_UI -u WAYLAND_DISPLAY";
+    struct Caso {
+        std::string entorno;
+        std::string motivo;
+    };
+    const Caso casos[] = {
+        {sinUi + " -u QT_QPA_PLATFORM DISPLAY=:59999",
+         "the display cannot be reached (DISPLAY=:59999)"},
+        {sinUi + " DISPLAY=:59999 QT_QPA_PLATFORM=xcb",
+         "the display of QT_QPA_PLATFORM=xcb cannot be reached"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.entorno);
+        EXPECT_EQ(Lanzar({"configure", "--path-jwr", jwr.string()}, caso.entorno).Wait(), 69);
+        EXPECT_EQ(Errores(),
+                  "quillora-host configure: no display to show windows on: " + caso.motivo + "\n");
     }
 }
 

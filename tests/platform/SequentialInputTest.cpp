@@ -65,3 +65,20 @@ TEST(SequentialInput, ReadingPastTheEndIsAnError) {
     }
     EXPECT_THROW(SequentialInput(dir / "missing.txt"), FileError);
 }
+
+// A reader that names where a value came from (a layout's line at fault)
+// counts every line, empty ones and lone CR ends included.
+TEST(SequentialInput, TellsTheLineOfTheLastValue) {
+    TempDir dir;
+    writeBytes(dir / "in.txt", "a,b\r\n\r\n\"c, d\"\re,f\n");
+    SequentialInput input(dir / "in.txt");
+    EXPECT_EQ(input.Line(), 0u);
+    std::vector<std::pair<std::string, std::size_t>> leidos;
+    while (!input.AtEnd()) {
+        std::string value = input.Next();
+        leidos.emplace_back(std::move(value), input.Line());
+    }
+    const std::vector<std::pair<std::string, std::size_t>> esperados{
+        {"a", 1}, {"b", 1}, {"", 2}, {"c, d", 3}, {"e", 4}, {"f", 4}};
+    EXPECT_EQ(leidos, esperados);
+}

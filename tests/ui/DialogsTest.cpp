@@ -22,6 +22,22 @@ TEST(Dialogs, HeadlessMessagesAreRecordedAndWrittenAsOneLine) {
     EXPECT_EQ(dialogs.Messages()[1].icon, Icon::Critical);
 }
 
+// A box without a title of its own reads as the program's, as a toolkit
+// titles it; the title recorded stays the one given.
+TEST(Dialogs, AHeadlessBoxWithoutTitleIsWrittenWithTheProgramsName) {
+    HeadlessDialogs dialogs;
+    ::testing::internal::CaptureStderr();
+    dialogs.MsgBox("Format error", "", Icon::Critical);
+    dialogs.SetProgramName("Quillora");
+    dialogs.MsgBox("Format error", "", Icon::Critical);
+    dialogs.MsgBox("Fallo", "TrezzoVesk", Icon::None);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "[error] : Format error\n"
+              "[error] Quillora: Format error\n"
+              "[message] TrezzoVesk: Fallo\n");
+    EXPECT_EQ(dialogs.Messages()[1].title, "");
+}
+
 TEST(Dialogs, HeadlessInputAnswersComeFromTheQueueThenCancel) {
     HeadlessDialogs dialogs;
     dialogs.QueueAnswer("12");

@@ -50,11 +50,20 @@ void MakeApplication(const std::string& programName) {
     auto* arguments = new Arguments;
     arguments->name = programName.empty() ? std::string("quillora") : programName;
     arguments->argv[0] = arguments->name.data();
-    const bool platformAsked = Set("QT_QPA_PLATFORM");
-    if (!platformAsked) {
-        // A display that cannot be reached must not end the program: Qt
-        // then draws offscreen, and the windows are treated as headless.
-        arguments->platforms = Set("WAYLAND_DISPLAY") ? "wayland;xcb;offscreen" : "xcb;offscreen";
+    const char* asked = std::getenv("QT_QPA_PLATFORM");
+    const bool platformAsked = asked != nullptr && *asked != '\0';
+    // A display that cannot be reached must not end the program (Qt aborts
+    // when no platform of its list starts): Qt then draws offscreen, and the
+    // windows are treated as headless. A platform asked for that no one sees
+    // is taken as it is.
+    const bool seenAsked = !platformAsked || !Unseen(asked);
+    if (seenAsked) {
+        if (platformAsked) {
+            arguments->platforms = std::string(asked) + ";offscreen";
+        } else {
+            arguments->platforms =
+                Set("WAYLAND_DISPLAY") ? "wayland;xcb;offscreen" : "xcb;offscreen";
+        }
         arguments->argv[1] = arguments->platformOption.data();
         arguments->argv[2] = arguments->platforms.data();
         arguments->argc = 3;
@@ -62,7 +71,7 @@ void MakeApplication(const std::string& programName) {
     auto* application = new QApplication(arguments->argc, arguments->argv);
     // Hiding the last window ends no event loop: the program decides when it ends.
     application->setQuitOnLastWindowClosed(false);
-    fellBack = !platformAsked && Unseen(QGuiApplication::platformName().toStdString());
+    fellBack = seenAsked && Unseen(QGuiApplication::platformName().toStdString());
 }
 
 QApplication* OwnApplication() {
@@ -102,6 +111,8 @@ bool ThreadHasApplication() {
 }
 
 bool InstallIfDisplay(const std::string& programName) {
+    // Headless or not, a box without a title of its own has the program's name.
+    ThreadHeadlessDialogs().SetProgramName(programName);
     if (!DisplayWanted()) {
         return false;
     }

@@ -26,7 +26,8 @@ bool ThreadHasApplication();
 
 // Makes the Qt window toolkit and the Qt message and input boxes the calling
 // thread's when DisplayWanted() and no other thread owns the process's
-// application; returns whether it did. Otherwise nothing changes and the
+// application; returns whether it did. In any case the thread's headless
+// boxes take `programName` as the title of a box that has none. Otherwise nothing changes and the
 // thread stays headless. The QApplication itself is made the first time a
 // window or a box is shown.
 bool InstallIfDisplay(const std::string& programName);

@@ -2,20 +2,18 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <map>
 #include <optional>
 
+#include "archiver/borrado.h"
 #include "archiver/odb.h"
 #include "archiver/registro.h"
 #include "archiver/var.h"
 #include "platform/FileError.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"
-#include "platform/Sleep.h"
 #include "platform/TextFile.h"
 
 namespace archiver {
@@ -38,9 +36,6 @@ constexpr std::array kPasos{
 constexpr std::int16_t kPasoVacuno = 11;
 // Host rows read at once while a step walks its rows.
 constexpr long kFilasPorLectura = 500;
-// Waiting for the host's write lock: tried again every 20 ms for as long as
-// Var::EsperaBloqueoMs allows.
-constexpr int kPausaBloqueoMs = 20;
 constexpr platform::DateTime kPrimeraFecha{2000, 1, 1, 0, 0, 0};
 
 // A date literal of the engine: #mm/dd/yyyy# without the "#".
@@ -71,53 +66,6 @@ std::int32_t ContarFilas(dao::Recordset& rs) {
     }
     rs.MoveLast();
     return static_cast<std::int32_t>(rs.RecordCount());
-}
-
-// The host's write lock, waited for while the host application holds it for
-// one of its own short writes.
-void EmpezarTransaccion(dao::Database& host) {
-    const auto limite =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(Variables().EsperaBloqueoMs);
-    for (;;) {
-        try {
-            host.BeginTrans();
-            return;
-        } catch (const dao::Error& error) {
-            if (error.number() != dao::err::RowLocked ||
-                std::chrono::steady_clock::now() >= limite) {
-                throw;
-            }
-        }
-        platform::SleepMs(kPausaBloqueoMs);
-    }
-}
-
-// Deletes the rows of these keys from the host table in one transaction.
-// A deletion that gives up on the host's write lock says so in the run log
-// and raises the lock's error; the intent file then stays for the next run.
-void BorrarDelHost(dao::Database& host, const std::string& tabla,
-                   std::vector<std::int64_t> claves) {
-    try {
-        EmpezarTransaccion(host);
-    } catch (const dao::Error& error) {
-        if (error.number() == dao::err::RowLocked) {
-            RegistrarLinea("tabla " + tabla +
-                           ": borrado no realizado, la base de datos sigue bloqueada; se "
-                           "completa en la próxima ejecución");
-        }
-        throw;
-    }
-    try {
-        host.DeleteKeys(tabla, std::move(claves));
-        host.CommitTrans();
-    } catch (...) {
-        try {
-            host.Rollback();
-        } catch (const dao::Error&) {
-            // The error that came first is the one reported.
-        }
-        throw;
-    }
 }
 
 // The month groups of rows met in order. A row whose date cannot be read
@@ -193,52 +141,6 @@ void Agrupacion::Fila(const dao::Value& valor) {
     anterior = *fecha;
 }
 
-// True when the copy of intent record `i` committed. A later record on the
-// same archive table was written after this one's commit ended, and its
-// count before tells; for the last one the archive table's count now tells.
-bool Confirmado(const std::vector<GrupoTraspasado>& grupos, std::size_t i) {
-    const GrupoTraspasado& grupo = grupos[i];
-    const auto despues = static_cast<std::int64_t>(grupo.claves.size()) + grupo.antes;
-    for (std::size_t j = i + 1; j < grupos.size(); ++j) {
-        if (grupos[j].archivo == grupo.archivo && grupos[j].tabla == grupo.tabla) {
-            return grupos[j].antes == despues;
-        }
-    }
-    const std::string ruta = RutaArchivo(grupo.archivo);
-    if (!platform::FileExists(ruta)) {
-        return false;
-    }
-    dao::Database archivo = AbrirBaseHistorico(ruta);
-    if (!archivo.TableDefs().Exists(grupo.tabla)) {
-        return false;
-    }
-    dao::Recordset cuenta = archivo.OpenRecordset("SELECT COUNT(*) FROM " + grupo.tabla);
-    return cuenta.Get(0).asInt32() == despues;
-}
-
-// Keys of the group's host rows that are still there as they were copied:
-// each is held against the archive row the copy made of it. A key the host
-// gave to a new row since is kept.
-void ClavesCopiadas(const GrupoTraspasado& grupo, dao::Recordset& filasHost,
-                    std::vector<std::int64_t>& claves) {
-    dao::Database archivo = AbrirBaseHistorico(RutaArchivo(grupo.archivo));
-    dao::Recordset copias = archivo.OpenRecordset("SELECT * FROM " + grupo.tabla);
-    copias.MoveFirst();
-    copias.Move(static_cast<long>(grupo.antes));
-    dao::RowCopy copia(filasHost, copias);
-    for (const std::int64_t clave : grupo.claves) {
-        if (copias.IsEOF()) {
-            break;  // the archive lost rows since: what it lacks stays in the host
-        }
-        if (filasHost.MoveToKey(clave) && copia.Matches()) {
-            claves.push_back(clave);
-        }
-        copias.MoveNext();
-    }
-    copias.Close();
-    archivo.Close();
-}
-
 }  // namespace
 
 std::span<const PasoHistorico> PasosHistorico() {
@@ -298,20 +200,20 @@ class PasoEnCurso::Anotador : public TestigoDeCopia {
         detenida_ = Describir(error);
         paso_.RegistrarFallo(*detenida_);
     }
-    void AntesDeConfirmar(std::int64_t antes, std::int32_t agregadas) override {
+    void AntesDeConfirmar(std::int64_t antes, std::int64_t primera,
+                          std::int32_t agregadas) override {
         if (paso_.EsClientes()) {
             return;
         }
-        GrupoTraspasado anotado{grupo_.archivo, std::string(paso_.paso_.tabla), antes, {}};
+        GrupoTraspasado anotado{grupo_.archivo, std::string(paso_.paso_.tabla), antes, {}, primera};
         ClavesDe(rs_, grupo_.primero, agregadas, omitidas_, anotado.claves);
         paso_.traspaso_.Anotar(anotado);
-        anotadas_ = std::move(anotado.claves);
+        anotado_ = GrupoConfirmado{paso_.anotados_++, std::move(anotado)};
     }
-    // The keys announced just before, the rows of the group that were added.
+    // The group announced just before: its rows that were added.
     void Confirmada(std::int32_t agregadas) override {
-        if (!paso_.EsClientes()) {
-            paso_.copiados_.insert(paso_.copiados_.end(), anotadas_.begin(),
-                                   anotadas_.begin() + agregadas);
+        if (anotado_) {
+            paso_.confirmados_.push_back(std::move(*anotado_));
         }
         confirmadas_ = agregadas;
     }
@@ -330,7 +232,7 @@ class PasoEnCurso::Anotador : public TestigoDeCopia {
     dao::Recordset& rs_;
     const GrupoDeMes& grupo_;
     std::vector<std::int32_t> omitidas_;  // positions of the rows left out, in order
-    std::vector<std::int64_t> anotadas_;
+    std::optional<GrupoConfirmado> anotado_;
     std::int32_t confirmadas_ = 0;
     std::optional<ErrorDescrito> detenida_;
 };
@@ -342,29 +244,32 @@ void PasoEnCurso::RegistrarFallo(ErrorDescrito fallo) {
 }
 
 // The month groups come with the step's result set: its dates are read in
-// the very reading that fixes its rows, with no pass of their own.
+// the very reading that fixes its rows, with no pass of their own. The
+// result set stays open for the deletion, which weighs its rows against
+// their copies when the host has written since this reading.
 void PasoEnCurso::Copiar() {
     Agrupacion agrupacion;
-    dao::Recordset rs = EsClientes() ? host_.OpenRecordset(consulta_)
-                                     : host_.OpenRecordset(consulta_, {}, paso_.columnaFecha,
-                                                           [&agrupacion](const dao::Value& fecha) {
-                                                               agrupacion.Fila(fecha);
-                                                           });
-    rs.SetCacheSize(kFilasPorLectura);
-    if (!rs.IsEOF()) {
+    filas_ = EsClientes() ? host_.OpenRecordset(consulta_)
+                          : host_.OpenRecordset(
+                                consulta_, {}, paso_.columnaFecha,
+                                [&agrupacion](const dao::Value& fecha) { agrupacion.Fila(fecha); });
+    leidoEn_ = host_.DataVersion();
+    filas_.SetCacheSize(kFilasPorLectura);
+    if (!filas_.IsEOF()) {
         if (EsClientes()) {
-            CopiarClientes(rs);
+            CopiarClientes(filas_);
         } else {
             ilegibles_ = agrupacion.ilegibles;
-            CopiarGrupos(rs, agrupacion.grupos);
+            CopiarGrupos(filas_, agrupacion.grupos);
         }
     }
-    rs.Close();
+    if (confirmados_.empty()) {
+        filas_.Close();
+    }
 }
 
 // Each month group into its archive.
 void PasoEnCurso::CopiarGrupos(dao::Recordset& rs, const std::vector<GrupoDeMes>& grupos) {
-    copiados_.reserve(static_cast<std::size_t>(rs.RecordCount()));
     for (const GrupoDeMes& grupo : grupos) {
         Variables().Progreso.Atender();
         Anotador anotador(*this, rs, grupo);
@@ -412,10 +317,11 @@ void PasoEnCurso::RegistrarYBorrar() {
     }
     EscribirNoCopiadas(registro);
     registro.Close();
-    if (!copiados_.empty()) {
-        BorrarDelHost(host_, tabla, std::move(copiados_));
-    }
-    if (traspaso_.Pendiente()) {
+    if (!confirmados_.empty()) {
+        filas_.SetCacheSize(0);  // from here on a row is read when it is weighed
+        TerminarTraspaso(host_, filas_, traspaso_, confirmados_, leidoEn_);
+        filas_.Close();
+    } else if (traspaso_.Pendiente()) {
         traspaso_.Terminar();
     }
 }
@@ -504,36 +410,6 @@ std::int32_t PasoEnCurso::ContarSeleccionadas() {
     const std::int32_t filas = cuenta.Get(0).asInt32();
     cuenta.Close();
     return filas;
-}
-
-void CompletarTraspaso(dao::Database& host) {
-    const Traspaso traspaso(Traspaso::Ruta());
-    if (!traspaso.Pendiente()) {
-        return;
-    }
-    const std::vector<GrupoTraspasado> grupos = traspaso.Leer();
-    std::map<std::string, dao::Recordset> filasHost;  // each host table read once
-    std::map<std::string, std::vector<std::int64_t>> borrar;
-    for (std::size_t i = 0; i < grupos.size(); ++i) {
-        if (!Confirmado(grupos, i)) {
-            continue;
-        }
-        const std::string& tabla = grupos[i].tabla;
-        auto filas = filasHost.find(tabla);
-        if (filas == filasHost.end()) {
-            filas = filasHost.emplace(tabla, host.OpenRecordset("SELECT * FROM " + tabla)).first;
-        }
-        ClavesCopiadas(grupos[i], filas->second, borrar[tabla]);
-    }
-    for (auto& [tabla, filas] : filasHost) {
-        filas.Close();
-    }
-    for (auto& [tabla, claves] : borrar) {
-        if (!claves.empty()) {
-            BorrarDelHost(host, tabla, std::move(claves));
-        }
-    }
-    traspaso.Terminar();
 }
 
 namespace {

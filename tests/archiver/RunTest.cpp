@@ -537,7 +537,7 @@ class StepTest : public RunTest {
 
 // Rows the host writes while a step runs are selected by the second query
 // only: they are counted but stay in the host for the next run. A copied row
-// the host deleted meanwhile is simply gone.
+// the host deleted meanwhile is gone from the archive too.
 TEST_F(StepTest, RowsArrivingDuringAStepStayInTheHost) {
     Insert("tickets", {{"NUME", "L3"}, {"D_FECHA", Date(2023, 2, 3)}});
     archiver::PasoEnCurso step(host, *tickets, Date(2024, 3, 10), run);
@@ -552,7 +552,7 @@ TEST_F(StepTest, RowsArrivingDuringAStepStayInTheHost) {
     step.RegistrarYBorrar();
     EXPECT_EQ(HostColumn("tickets", "NUME"), (Names{"L0", "L4"}));
     EXPECT_EQ(Column(Archive("202301"), "tickets", "NUME"), Names{"L1"});
-    EXPECT_EQ(Column(Archive("202302"), "tickets", "NUME"), (Names{"L2", "L3"}));
+    EXPECT_EQ(Column(Archive("202302"), "tickets", "NUME"), Names{"L2"});
     EXPECT_EQ(RunLog().back(), "número de registros:000004");
     EXPECT_EQ(run.ultimoGrupo, "202302");
 }
@@ -591,14 +591,15 @@ TEST_F(StepTest, DeletionWaitsForTheHostsWriteLock) {
 
 // What a run killed between its copy and its deletion left: the intent
 // file. The next run's start deletes from the host exactly the rows whose
-// copy committed and that are still as they were copied.
+// copy committed and that are still as they were copied, and takes back
+// the copies of the others.
 TEST_F(StepTest, ALeftoverMoveIsFinishedBeforeAnythingElse) {
     Insert("tickets", {{"NUME", "L3"}, {"D_FECHA", Date(2023, 3, 1)}});
     archiver::PasoEnCurso step(host, *tickets, Date(2024, 3, 10), run);
     step.Copiar();  // and no deletion: as if killed here
     const auto intent = hostDir / "S" / "traspaso.txt";
     ASSERT_TRUE(std::filesystem::exists(intent));
-    // The host changed L2 since: the key no longer names the row archived.
+    // The host changed L2 since: it stays in the host, its copy goes.
     {
         dao::DBEngine engine;
         engine.OpenDatabase(hostPath.string())
@@ -620,7 +621,7 @@ TEST_F(StepTest, ALeftoverMoveIsFinishedBeforeAnythingElse) {
     archiver::CompletarTraspaso(host);
     EXPECT_EQ(HostColumn("tickets", "NUME"), (Names{"L4", "nuevo"}));
     EXPECT_EQ(Column(Archive("202301"), "tickets", "NUME"), Names{"L1"});
-    EXPECT_EQ(Column(Archive("202302"), "tickets", "NUME"), Names{"L2"});
+    EXPECT_TRUE(Column(Archive("202302"), "tickets", "NUME").empty());
     EXPECT_EQ(Column(Archive("202303"), "tickets", "NUME"), Names{"L3"});
     EXPECT_FALSE(std::filesystem::exists(intent));
     archiver::CompletarTraspaso(host);  // nothing left to do

@@ -1,8 +1,9 @@
 // The host application writes to its database while the archiver runs: what
-// it inserts, changes or deletes between a step's copy and its deletion is
-// never lost, reverted or brought back. Each case runs one step with the
-// host's writes between its two halves, then a whole run: every row is then
-// in exactly one place, the host or one archive, as the host last wrote it.
+// it inserts, changes or deletes between a step's copy and its deletion, or
+// after a run killed there, is never lost, reverted or brought back. Each
+// case runs one step with the host's writes between its two halves, then a
+// whole run: every row is then in exactly one place, the host or one
+// archive, as the host last wrote it.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -39,10 +40,17 @@ struct HostWrites {
     const char* tag;
     const char* value;
     std::vector<Seeded> rows;
-    std::vector<const char*> before;   // what the host does before the step
-    std::vector<const char*> during;   // and between its copy and its deletion
-    std::vector<Kept> last;            // every row there is in the end
-    const char* takesKeyOf = nullptr;  // {row, row whose key the first one takes}
+    std::vector<const char*> before = {};  // what the host does before the step
+    std::vector<const char*> during;       // and between its copy and its deletion
+    std::vector<Kept> last;                // every row there is in the end
+    // A run killed after its copy: the decision it wrote to the intent
+    // file before its deletion, and what the host does after the kill,
+    // before the next run. Without a decision the step deletes.
+    const char* decision = nullptr;
+    std::vector<const char*> afterKill = {};
+    // A row that must have taken the key of another by the end of the
+    // host's writes, as a new row takes the key of the newest one deleted.
+    const char* takesKeyOf = nullptr;
     const char* takenKeyOwner = nullptr;
 };
 
@@ -52,59 +60,84 @@ void PrintTo(const HostWrites& writes, std::ostream* out) {
 
 const platform::DateTime kToday = Date(2024, 3, 10);  // the fixture's clock: 10 March 2024
 
+const std::vector<Seeded> kTickets = {
+    {"T1", Date(2024, 3, 1), 10}, {"T2", Date(2024, 3, 5), 10}, {"T3", kToday, 10}};
+constexpr const char* kSale =
+    "INSERT INTO cabecera (NUME, IMPORTE, d_fecha) VALUES ('S1', 5, '2024-03-10 09:00:00')";
+
 std::vector<HostWrites> Cases() {
-    const std::vector<Seeded> tickets = {
-        {"T1", Date(2024, 3, 1), 10}, {"T2", Date(2024, 3, 5), 10}, {"T3", kToday, 10}};
     return {
-        {"TheNewestTicketVoidedAndASaleRungWithItsKey",
-         "cabecera",
-         "NUME",
-         "IMPORTE",
-         tickets,
-         {},
-         {"DELETE FROM cabecera WHERE NUME = 'T3'",
-          "INSERT INTO cabecera (NUME, IMPORTE, d_fecha) VALUES ('S1', 5, '2024-03-10 09:00:00')"},
-         {{"T1", 10, false}, {"T2", 10, false}, {"S1", 5, true}},
-         "S1",
-         "T3"},
-        {"ACopiedRowCorrected",
-         "cabecera",
-         "NUME",
-         "IMPORTE",
-         tickets,
-         {},
-         {"UPDATE cabecera SET IMPORTE = 99 WHERE NUME = 'T2'"},
-         {{"T1", 10, false}, {"T2", 99, false}, {"T3", 10, false}}},
-        {"ACopiedRowDeleted",
-         "cabecera",
-         "NUME",
-         "IMPORTE",
-         tickets,
-         {},
-         {"DELETE FROM cabecera WHERE NUME = 'T1'"},
-         {{"T2", 10, false}, {"T3", 10, false}}},
-        {"ASaleRungInsideTheWindow",
-         "cabecera",
-         "NUME",
-         "IMPORTE",
-         tickets,
-         {},
-         {"INSERT INTO cabecera (NUME, IMPORTE, d_fecha) VALUES ('T4', 7, '2024-03-09 00:00:00')"},
-         {{"T1", 10, false}, {"T2", 10, false}, {"T3", 10, false}, {"T4", 7, false}}},
+        {.name = "TheNewestTicketVoidedAndASaleRungWithItsKey",
+         .table = "cabecera",
+         .tag = "NUME",
+         .value = "IMPORTE",
+         .rows = kTickets,
+         .during = {"DELETE FROM cabecera WHERE NUME = 'T3'", kSale},
+         .last = {{"T1", 10, false}, {"T2", 10, false}, {"S1", 5, true}},
+         .takesKeyOf = "S1",
+         .takenKeyOwner = "T3"},
+        {.name = "ACopiedRowCorrected",
+         .table = "cabecera",
+         .tag = "NUME",
+         .value = "IMPORTE",
+         .rows = kTickets,
+         .during = {"UPDATE cabecera SET IMPORTE = 99 WHERE NUME = 'T2'"},
+         .last = {{"T1", 10, false}, {"T2", 99, false}, {"T3", 10, false}}},
+        {.name = "ACopiedRowDeleted",
+         .table = "cabecera",
+         .tag = "NUME",
+         .value = "IMPORTE",
+         .rows = kTickets,
+         .during = {"DELETE FROM cabecera WHERE NUME = 'T1'"},
+         .last = {{"T2", 10, false}, {"T3", 10, false}}},
+        {.name = "ASaleRungInsideTheWindow",
+         .table = "cabecera",
+         .tag = "NUME",
+         .value = "IMPORTE",
+         .rows = kTickets,
+         .during = {"INSERT INTO cabecera (NUME, IMPORTE, d_fecha) VALUES ('T4', 7, "
+                    "'2024-03-09 00:00:00')"},
+         .last = {{"T1", 10, false}, {"T2", 10, false}, {"T3", 10, false}, {"T4", 7, false}}},
         // Without an index the engine gives the rows new keys, so that the
         // keys copied name other rows or none.
-        {"ATableWithoutAnIndexVacuumed",
-         "gtsecs",
-         "txt_fam",
-         "peso",
-         {{"G1", Date(2024, 1, 5), 1},
-          {"G2", Date(2024, 1, 6), 2},
-          {"G3", Date(2024, 2, 7), 3},
-          {"G4", Date(2024, 2, 8), 4},
-          {"G5", Date(2024, 3, 9), 5}},
-         {"DROP INDEX gtsecs_fecha", "DELETE FROM gtsecs WHERE txt_fam = 'G2'"},
-         {"VACUUM"},
-         {{"G1", 1, false}, {"G3", 3, false}, {"G4", 4, false}, {"G5", 5, false}}},
+        {.name = "ATableWithoutAnIndexVacuumed",
+         .table = "gtsecs",
+         .tag = "txt_fam",
+         .value = "peso",
+         .rows = {{"G1", Date(2024, 1, 5), 1},
+                  {"G2", Date(2024, 1, 6), 2},
+                  {"G3", Date(2024, 2, 7), 3},
+                  {"G4", Date(2024, 2, 8), 4},
+                  {"G5", Date(2024, 3, 9), 5}},
+         .before = {"DROP INDEX gtsecs_fecha", "DELETE FROM gtsecs WHERE txt_fam = 'G2'"},
+         .during = {"VACUUM"},
+         .last = {{"G1", 1, false}, {"G3", 3, false}, {"G4", 4, false}, {"G5", 5, false}}},
+        // Killed once the host's deletion committed (here made by hand):
+        // the next run takes back the copy the decision names and deletes
+        // nothing more, also where a new sale took a deleted row's key.
+        {.name = "KilledAfterItsDeletionCommitted",
+         .table = "cabecera",
+         .tag = "NUME",
+         .value = "IMPORTE",
+         .rows = kTickets,
+         .during = {"UPDATE cabecera SET IMPORTE = 99 WHERE NUME = 'T2'"},
+         .last = {{"T1", 10, false}, {"T2", 99, false}, {"T3", 10, false}, {"S1", 5, true}},
+         .decision = "borrado cabecera\r\nrevisado 0 1\r\nclaves 1\r\nfin\r\n",
+         .afterKill = {"DELETE FROM cabecera WHERE NUME IN ('T1', 'T3')", kSale},
+         .takesKeyOf = "S1",
+         .takenKeyOwner = "T3"},
+        // Killed before it: the next run deletes again what still holds what
+        // its copy holds and takes back the copies of the rest, the row the
+        // host voided after the kill included.
+        {.name = "KilledBeforeItsDeletionCommitted",
+         .table = "cabecera",
+         .tag = "NUME",
+         .value = "IMPORTE",
+         .rows = kTickets,
+         .during = {"UPDATE cabecera SET IMPORTE = 99 WHERE NUME = 'T2'"},
+         .last = {{"T2", 99, false}, {"T3", 10, false}},
+         .decision = "borrado cabecera\r\nrevisado 0 1\r\nclaves 1\r\nfin\r\n",
+         .afterKill = {"DELETE FROM cabecera WHERE NUME = 'T1'"}},
     };
 }
 
@@ -180,16 +213,23 @@ TEST_P(HostWritesTest, EveryRowEndsInOnePlaceAsTheHostLastWroteIt) {
         archiver::PasoEnCurso enCurso(host, *step, kToday, run);
         enCurso.Copiar();
         Write(c.during);
+        if (c.decision != nullptr) {
+            const auto intent = hostDir / "S" / "traspaso.txt";
+            testsupport::writeBytes(intent, testsupport::readBytes(intent) + c.decision);
+            Write(c.afterKill);
+        }
         if (c.takesKeyOf != nullptr) {
             ASSERT_EQ(KeyOf(c, c.takesKeyOf), takenKey);
         }
-        enCurso.RegistrarYBorrar();
+        if (c.decision == nullptr) {
+            enCurso.RegistrarYBorrar();
+            EXPECT_FALSE(std::filesystem::exists(hostDir / "S" / "traspaso.txt"));
+            const auto afterStep = Everywhere(c);
+            for (const auto& [tag, where] : afterStep) {
+                EXPECT_EQ(afterStep.count(tag), 1u) << tag << " after the step, in " << where.first;
+            }
+        }
         host.Close();
-    }
-    EXPECT_FALSE(std::filesystem::exists(hostDir / "S" / "traspaso.txt"));
-    const auto afterStep = Everywhere(c);
-    for (const auto& [tag, where] : afterStep) {
-        EXPECT_EQ(afterStep.count(tag), 1u) << tag << " after the step, in " << where.first;
     }
     EXPECT_EQ(Run(), archiver::kSalidaCompleta);
     const auto rows = Everywhere(c);

@@ -10,6 +10,7 @@
 #include "archiver/borrado.h"
 #include "archiver/odb.h"
 #include "archiver/registro.h"
+#include "archiver/sinfecha.h"
 #include "archiver/var.h"
 #include "platform/FileError.h"
 #include "platform/Format.h"
@@ -36,7 +37,6 @@ constexpr std::array kPasos{
 constexpr std::int16_t kPasoVacuno = 11;
 // Host rows read at once while a step walks its rows.
 constexpr long kFilasPorLectura = 500;
-constexpr platform::DateTime kPrimeraFecha{2000, 1, 1, 0, 0, 0};
 
 // A date literal of the engine: #mm/dd/yyyy# without the "#".
 std::string FechaLiteral(const platform::DateTime& fecha) {
@@ -95,33 +95,6 @@ void ClavesDe(dao::Recordset& rs, std::int32_t primera, std::int32_t filas,
         claves.push_back(rs.RowKey());
         ++tomadas;
     }
-}
-
-// The date of a row, or nothing when its text is no date.
-std::optional<platform::DateTime> FechaLegible(const dao::Value& valor) {
-    if (const auto* fecha = std::get_if<platform::DateTime>(&valor.storage())) {
-        return *fecha;
-    }
-    try {
-        return valor.asDate();
-    } catch (const dao::Error&) {
-        return std::nullopt;
-    }
-}
-
-// The year of a date value, or of a text that begins as a date does (four
-// digits and "-"); nothing for any other value.
-std::optional<std::string> AnoDelValor(const dao::Value& valor) {
-    if (const auto* fecha = std::get_if<platform::DateTime>(&valor.storage())) {
-        return platform::FormatDate(*fecha, "yyyy");
-    }
-    const auto* texto = std::get_if<std::string>(&valor.storage());
-    if (texto == nullptr || texto->size() < 5 || (*texto)[4] != '-' ||
-        !std::all_of(texto->begin(), texto->begin() + 4,
-                     [](char c) { return c >= '0' && c <= '9'; })) {
-        return std::nullopt;
-    }
-    return texto->substr(0, 4);
 }
 
 void Agrupacion::Fila(const dao::Value& valor) {
@@ -310,7 +283,9 @@ void PasoEnCurso::RegistrarYBorrar() {
             registro.WriteLine("tabla cliente no copiada: ningún mes archivado en esta ejecución");
         }
     }
-    const std::int32_t sinFecha = EsClientes() ? 0 : ilegibles_ + ContarSinFechaFuera();
+    const std::int32_t sinFecha =
+        EsClientes() ? 0
+                     : ilegibles_ + ContarSinFecha(host_, paso_.tabla, paso_.columnaFecha, corte_);
     if (sinFecha > 0) {
         registro.WriteLine("tabla " + tabla + ": " + std::to_string(sinFecha) +
                            " registros con fecha no válida quedan sin archivar");
@@ -340,66 +315,6 @@ void PasoEnCurso::EscribirNoCopiadas(platform::TextFileWriter& registro) const {
         registro.WriteLine(tabla + "copia al archivo " + detenida.archivo + " detenida, " +
                            std::to_string(detenida.sinCopiar) + " registros quedan sin archivar; " +
                            LineaDeError(detenida.error));
-    }
-}
-
-// Rows that the date window leaves out and that no run would archive: a
-// Null date, a text that is no date, and a text written in another form
-// than the stored one that names a day inside the window. The count reads
-// only those rows and a few more: the Null ones through the date column's
-// index; before the window every row (no run archives a row dated before
-// 2000, and a host holds few); after the cut-off, where the rows the host
-// keeps are, one row of each year met: the walk passes each year's dates at
-// once, so that what it reads does not grow with the rows kept. A text that
-// begins with a year after the cut-off ("2025-13-01") is counted by the run
-// whose window reaches it, which selects it.
-std::int32_t PasoEnCurso::ContarSinFechaFuera() {
-    const std::string columna(paso_.columnaFecha);
-    dao::Recordset nulas = host_.OpenRecordset("SELECT COUNT(*) FROM " + std::string(paso_.tabla) +
-                                               " WHERE isnull(" + columna + ")");
-    const std::int32_t sinFecha = nulas.Get(0).asInt32();
-    nulas.Close();
-    return sinFecha + ContarSinFechaEn(" < ?", kPrimeraFecha, false) +
-           ContarSinFechaEn(" > ?", corte_, true);
-}
-
-// The rows of the date column's values beyond `limite` that are no date or
-// name a day inside the window, read value by value in the index's order.
-// With `porAnos`, a value of a year (a date, or a text that begins with a
-// year and "-") ends the walk, which starts again past that year: the first
-// text after every text of the year 2025 is "2025." (the character after
-// "-"), but as a parameter compared with a date column that text would be
-// taken for the number 2025; the bound is "2025." followed by the character
-// of code 1, and no text lies between the two but "2025." itself, which a
-// date column stores as a number.
-std::int32_t PasoEnCurso::ContarSinFechaEn(const std::string& operador, dao::Value limite,
-                                           bool porAnos) {
-    const std::string columna(paso_.columnaFecha);
-    const std::string desde = "SELECT min(" + columna + "), COUNT(*) FROM " +
-                              std::string(paso_.tabla) + " WHERE " + columna;
-    const std::string porValor = " GROUP BY " + columna + " ORDER BY " + columna;
-    std::string comparacion = operador;
-    std::int32_t filas = 0;
-    for (;;) {
-        dao::ForwardOnlyRecordset valores =
-            host_.OpenForwardOnly(desde + comparacion + porValor, {limite});
-        std::optional<std::string> ano;
-        for (; !valores.IsEOF(); valores.MoveNext()) {
-            const dao::Value valor = valores.Get(0);
-            if (porAnos && (ano = AnoDelValor(valor))) {
-                break;
-            }
-            const std::optional<platform::DateTime> fecha = FechaLegible(valor);
-            if (!fecha || (*fecha >= kPrimeraFecha && *fecha <= corte_)) {
-                filas += valores.Get(1).asInt32();
-            }
-        }
-        valores.Close();
-        if (!ano) {
-            return filas;
-        }
-        limite = *ano + ".\x01";
-        comparacion = " >= ?";
     }
 }
 

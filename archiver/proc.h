@@ -79,8 +79,6 @@ class PasoEnCurso {
     void CopiarGrupos(dao::Recordset& rs, const std::vector<GrupoDeMes>& grupos);
     void CopiarClientes(dao::Recordset& rs);
     std::int32_t ContarSeleccionadas();
-    std::int32_t ContarSinFechaFuera();
-    std::int32_t ContarSinFechaEn(const std::string& operador, dao::Value limite, bool porAnos);
     void RegistrarFallo(ErrorDescrito fallo);
     void EscribirNoCopiadas(platform::TextFileWriter& registro) const;
 

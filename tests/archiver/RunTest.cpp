@@ -346,6 +346,55 @@ TEST_F(RunTest, NullDatesAndNoDatesAmongTheYearsKeptAreCounted) {
     }
 }
 
+// After the cut-off (10 March 2024), in its year: a text of another form
+// than the stored one that names a day of the window, or no day at all, is
+// counted with the rows that have no valid date, also among many rows kept
+// at one time of today; a text of a later day is left to the window that
+// reaches it, and so is one that agrees with the stored form up to a later
+// digit. Every one of them stays in the host.
+TEST_F(RunTest, TextsOfTheCutOffsYearThatNameADayOfTheWindowAreCounted) {
+    struct Text {
+        const char* text;
+        bool counted;
+    };
+    const Text texts[] = {
+        {"2024-3-1", true},
+        {"2024-1-15", true},
+        {"2024-03-2", true},
+        {"2024-03-5", true},
+        {"2024-03-10 0:00:00", true},
+        {"2024-03-10 00:00:00 ", true},
+        {"2024-03-10T00:00:00", true},
+        {"2024-3-x", true},
+        {"2024x", true},
+        {"2024-3-15", false},
+        {"2024-03-11 8:00:00", false},
+        {"2024-13-01", false},
+        {"2025-3-1", false},
+    };
+    std::vector<Row> kept(500, Row{{"NUME", "K"}, {"D_FECHA", Date(2024, 3, 10, 9, 0, 0)}});
+    InsertAll(hostPath, "tickets", kept);
+    {
+        dao::DBEngine engine;
+        dao::Database host = engine.OpenDatabase(hostPath.string());
+        for (const Text& t : texts) {
+            Insert("tickets", {{"NUME", t.text}, {"D_FECHA", Date(2023, 1, 1)}});
+            host.Execute("UPDATE tickets SET D_FECHA = ? WHERE NUME = ?", {t.text, t.text});
+        }
+    }
+    const auto counted =
+        std::count_if(std::begin(texts), std::end(texts), [](const Text& t) { return t.counted; });
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(Run(), archiver::kSalidaCompleta);
+        EXPECT_EQ(HostColumn("tickets", "NUME").size(), kept.size() + std::size(texts));
+        const Names log = RunLog();
+        const std::string line = "tabla tickets: " + std::to_string(counted) +
+                                 " registros con fecha no válida quedan sin archivar";
+        EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
+    }
+}
+
 // The customer rows that the archive refuses stay out of it, and the run log
 // counts them with the first error, as it does for sales rows.
 TEST_F(RunTest, CustomerRowsTheArchiveRefusesAreLogged) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <span>
 #include <string>
 
 #include "archiver/odb.h"
@@ -16,6 +18,10 @@ namespace {
 // Waiting for the host's write lock: tried again every 20 ms for as long as
 // Var::EsperaBloqueoMs allows.
 constexpr int kPausaBloqueoMs = 20;
+// Between two holds of the write lock by one deletion: longer than the
+// database layer's writers wait between two tries, so that a write that
+// waits meanwhile goes through.
+constexpr int kPausaEntreGrupos = dao::kWriteLockRetryMs + 20;
 
 // Of each group, in order, whether each of its rows still holds what its
 // copy holds.
@@ -68,9 +74,30 @@ std::int64_t PrimeraCopia(const GrupoTraspasado& grupo, dao::Recordset& copias) 
     return copias.RowKey();
 }
 
+// The host rows the groups' keys are weighed in, selected when first
+// needed: a deletion that finds nothing written since the step's reading
+// reads none.
+class FilasHost {
+  public:
+    FilasHost(dao::Database& host, std::string consulta)
+        : host_(host), consulta_(std::move(consulta)) {}
+
+    dao::Recordset& Abiertas() {
+        if (!filas_.IsOpen()) {
+            filas_ = host_.OpenRecordset(consulta_);
+        }
+        return filas_;
+    }
+
+  private:
+    dao::Database& host_;
+    std::string consulta_;
+    dao::Recordset filas_;
+};
+
 // Whether each row of the group still holds what its copy holds. An archive
 // gone since holds no copy.
-std::vector<bool> Revisar(const GrupoTraspasado& grupo, dao::Recordset& filas) {
+std::vector<bool> Revisar(const GrupoTraspasado& grupo, FilasHost& filas) {
     std::vector<bool> iguales(grupo.claves.size(), false);
     const std::string ruta = RutaArchivo(grupo.archivo);
     if (!platform::FileExists(ruta)) {
@@ -79,7 +106,7 @@ std::vector<bool> Revisar(const GrupoTraspasado& grupo, dao::Recordset& filas) {
     dao::Database archivo = AbrirBaseHistorico(ruta);
     dao::Recordset copias = archivo.OpenRecordset("SELECT * FROM " + grupo.tabla);
     if (const std::int64_t primera = PrimeraCopia(grupo, copias); primera != 0) {
-        dao::RowCopy copia(filas, copias);
+        dao::RowCopy copia(filas.Abiertas(), copias);
         iguales = copia.MatchesAt(grupo.claves, primera);
     }
     copias.Close();
@@ -87,51 +114,101 @@ std::vector<bool> Revisar(const GrupoTraspasado& grupo, dao::Recordset& filas) {
     return iguales;
 }
 
-// Of each group, its rows weighed against their copies; all of them equal,
-// unread, when nothing was written to the host since the step read them.
-Revision RevisarGrupos(dao::Database& host, dao::Recordset& filas,
-                       const std::vector<GrupoConfirmado>& grupos,
-                       std::optional<std::uint32_t> leidoEn) {
-    const bool intacto = leidoEn && host.DataVersion() == *leidoEn;
-    Revision revision;
-    for (const GrupoConfirmado& confirmado : grupos) {
-        revision.push_back(intacto ? std::vector<bool>(confirmado.grupo.claves.size(), true)
-                                   : Revisar(confirmado.grupo, filas));
+// The places of the group's copies to take back: those of the rows that no
+// longer hold what their copies hold. The copies of an older record are
+// never taken back: the version that wrote it deleted without telling so
+// first, and a key without its row may be one it deleted.
+std::vector<std::int64_t> PorRetirar(const GrupoConfirmado& confirmado,
+                                     const std::vector<bool>& iguales) {
+    std::vector<std::int64_t> lugares;
+    for (std::size_t i = 0; confirmado.grupo.primera != 0 && i < iguales.size(); ++i) {
+        if (!iguales[i]) {
+            lugares.push_back(static_cast<std::int64_t>(i));
+        }
     }
-    return revision;
+    return lugares;
 }
 
-// The decision of each group: its rows that hold what their copies hold go
-// into `claves`, to be deleted; the places of the others, whose copies are
-// taken back, into the decision. The copies of an older record are never
-// taken back: the version that wrote it deleted without telling so first,
-// and a key without its row may be one it deleted.
-void Decidir(const GrupoConfirmado& confirmado, const std::vector<bool>& iguales,
-             BorradoDecidido& borrado, std::vector<std::int64_t>& claves) {
-    std::vector<std::int64_t>& retirar = borrado.retirar[confirmado.indice];
-    const std::vector<std::int64_t>& suyas = confirmado.grupo.claves;
+// Moves into `claves` the keys of the group's rows that hold what their
+// copies hold; the group keeps no key.
+void PorBorrar(GrupoConfirmado& confirmado, const std::vector<bool>& iguales,
+               std::vector<std::int64_t>& claves) {
+    std::vector<std::int64_t> suyas = std::move(confirmado.grupo.claves);
+    if (claves.empty() && std::find(iguales.begin(), iguales.end(), false) == iguales.end()) {
+        claves = std::move(suyas);
+        return;
+    }
     for (std::size_t i = 0; i < suyas.size(); ++i) {
         if (iguales[i]) {
             claves.push_back(suyas[i]);
-        } else if (confirmado.grupo.primera != 0) {
-            retirar.push_back(static_cast<std::int64_t>(i));
         }
     }
 }
 
-// True when a row that the earlier decision was to delete still holds what
-// its copy holds: that deletion never committed. Otherwise it did (or the
-// host has since removed or changed every one of those rows, which leaves
-// their copies, the rows as they were moved, in the archive).
-bool QuedaPorBorrar(const std::vector<GrupoConfirmado>& grupos, const Revision& revision,
-                    const BorradoDecidido& anterior) {
+// Under the host's write lock: the decision of these groups goes to the
+// intent file, then the host deletes their rows that still hold what their
+// copies hold (`revision`, one entry per group) and commits. The copies to
+// take back join `retirar`.
+void Decidir(dao::Database& host, const Traspaso& traspaso, std::span<GrupoConfirmado> grupos,
+             const Revision& revision, BorradoDecidido& retirar) {
+    BorradoDecidido borrado{retirar.tabla, {}};
+    std::vector<std::int64_t> claves;
+    try {
+        for (std::size_t k = 0; k < grupos.size(); ++k) {
+            borrado.retirar[grupos[k].indice] = PorRetirar(grupos[k], revision[k]);
+            PorBorrar(grupos[k], revision[k], claves);
+        }
+        traspaso.AnotarBorrado(borrado);
+        if (!claves.empty()) {
+            host.DeleteKeys(borrado.tabla, std::move(claves));
+        }
+        host.CommitTrans();
+    } catch (...) {
+        Deshacer(host);
+        throw;
+    }
+    retirar.retirar.merge(borrado.retirar);
+}
+
+// Each group weighed against its copies and decided under a hold of the
+// write lock of its own (the first one's already taken when `bloqueado`),
+// with a pause between two holds.
+void PorGrupos(dao::Database& host, const Traspaso& traspaso, std::span<GrupoConfirmado> grupos,
+               FilasHost& filas, bool bloqueado, BorradoDecidido& retirar) {
     for (std::size_t k = 0; k < grupos.size(); ++k) {
-        const auto retirar = anterior.retirar.find(grupos[k].indice);
-        for (std::size_t i = 0; i < revision[k].size(); ++i) {
-            const bool aRetirar = retirar != anterior.retirar.end() &&
-                                  std::binary_search(retirar->second.begin(), retirar->second.end(),
-                                                     static_cast<std::int64_t>(i));
-            if (revision[k][i] && !aRetirar) {
+        if (k > 0) {
+            platform::SleepMs(kPausaEntreGrupos);
+        }
+        if (!bloqueado) {
+            TomarBloqueo(host, retirar.tabla);
+        }
+        bloqueado = false;
+        Revision revision;
+        try {
+            revision.push_back(Revisar(grupos[k].grupo, filas));
+        } catch (...) {
+            Deshacer(host);
+            throw;
+        }
+        Decidir(host, traspaso, grupos.subspan(k, 1), revision, retirar);
+    }
+}
+
+// True when a row that the decision was to delete still holds what its
+// copy holds: that deletion never committed. Otherwise it did (or the host
+// has since removed or changed every one of those rows, which leaves their
+// copies, the rows as they were moved, in the archive).
+bool QuedaPorBorrar(std::span<const GrupoConfirmado> grupos, const BorradoDecidido& decidido,
+                    FilasHost& filas) {
+    for (const GrupoConfirmado& confirmado : grupos) {
+        const auto retirar = decidido.retirar.find(confirmado.indice);
+        if (retirar == decidido.retirar.end()) {
+            continue;
+        }
+        const std::vector<bool> iguales = Revisar(confirmado.grupo, filas);
+        for (std::size_t i = 0; i < iguales.size(); ++i) {
+            if (iguales[i] && !std::binary_search(retirar->second.begin(), retirar->second.end(),
+                                                  static_cast<std::int64_t>(i))) {
                 return true;
             }
         }
@@ -139,56 +216,24 @@ bool QuedaPorBorrar(const std::vector<GrupoConfirmado>& grupos, const Revision& 
     return false;
 }
 
-// Takes back from each archive the copies the decision names, each archive
-// in one transaction. A copy already taken back is not there any more.
-void Retirar(const std::vector<GrupoConfirmado>& grupos, const BorradoDecidido& borrado) {
+// Takes back from each archive the copies `retirar` names, each archive in
+// one transaction. A copy already taken back is not there any more.
+void Retirar(std::span<const GrupoConfirmado> grupos, const BorradoDecidido& retirar) {
     for (const GrupoConfirmado& confirmado : grupos) {
-        const auto retirar = borrado.retirar.find(confirmado.indice);
+        const auto lugares = retirar.retirar.find(confirmado.indice);
         const std::string ruta = RutaArchivo(confirmado.grupo.archivo);
-        if (retirar == borrado.retirar.end() || retirar->second.empty() ||
+        if (lugares == retirar.retirar.end() || lugares->second.empty() ||
             !platform::FileExists(ruta)) {
             continue;
         }
         std::vector<std::int64_t> copias;
-        for (const std::int64_t lugar : retirar->second) {
+        for (const std::int64_t lugar : lugares->second) {
             copias.push_back(confirmado.grupo.primera + lugar);
         }
         dao::Database archivo = AbrirBaseHistorico(ruta);
         archivo.DeleteKeys(confirmado.grupo.tabla, std::move(copias));
         archivo.Close();
     }
-}
-
-// The deletion of one table's groups under the host's write lock, then the
-// copies taken back. `anterior`: the decision of a run that may have ended
-// after its deletion committed; when none of the rows it was to delete
-// still matches, it did, and its decision stands.
-void Terminar(dao::Database& host, dao::Recordset& filas, const Traspaso& traspaso,
-              const std::vector<GrupoConfirmado>& grupos, std::optional<std::uint32_t> leidoEn,
-              const BorradoDecidido* anterior) {
-    const std::string& tabla = grupos.front().grupo.tabla;
-    TomarBloqueo(host, tabla);
-    BorradoDecidido borrado{tabla, {}};
-    try {
-        const Revision revision = RevisarGrupos(host, filas, grupos, leidoEn);
-        if (anterior != nullptr && !QuedaPorBorrar(grupos, revision, *anterior)) {
-            borrado = *anterior;
-        } else {
-            std::vector<std::int64_t> claves;
-            for (std::size_t k = 0; k < grupos.size(); ++k) {
-                Decidir(grupos[k], revision[k], borrado, claves);
-            }
-            traspaso.AnotarBorrado(borrado);
-            if (!claves.empty()) {
-                host.DeleteKeys(tabla, std::move(claves));
-            }
-        }
-        host.CommitTrans();
-    } catch (...) {
-        Deshacer(host);
-        throw;
-    }
-    Retirar(grupos, borrado);
 }
 
 // True when the copy of group record `i` committed. A later record on the
@@ -215,37 +260,92 @@ bool Confirmado(const std::vector<GrupoTraspasado>& grupos, std::size_t i) {
     return cuenta.Get(0).asInt32() == despues;
 }
 
-// The last decision the file holds for the table, if any.
-const BorradoDecidido* DecisionDe(const ContenidoTraspaso& contenido, const std::string& tabla) {
-    const auto ultima =
-        std::find_if(contenido.borrados.rbegin(), contenido.borrados.rend(),
-                     [&tabla](const BorradoDecidido& borrado) { return borrado.tabla == tabla; });
-    return ultima == contenido.borrados.rend() ? nullptr : &*ultima;
-}
+// The decisions of the table's deletions in the order written, and of each
+// group the one that names it last, which holds for it.
+struct Decisiones {
+    std::vector<const BorradoDecidido*> escritas;
+    std::map<std::size_t, std::size_t> vigente;  // group's place -> its decision in `escritas`
 
-// The groups of the table whose copy committed: those a decision names, or
-// else those the archives' counts show.
+    Decisiones(const ContenidoTraspaso& contenido, const std::string& tabla) {
+        for (const BorradoDecidido& borrado : contenido.borrados) {
+            if (borrado.tabla == tabla) {
+                for (const auto& [indice, lugares] : borrado.retirar) {
+                    vigente[indice] = escritas.size();
+                }
+                escritas.push_back(&borrado);
+            }
+        }
+    }
+};
+
+// The table's groups whose copy committed: those a decision names, or else
+// those the archives' counts show (no copy of a group is taken back before
+// every group has its decision).
 std::vector<GrupoConfirmado> ConfirmadosDe(const ContenidoTraspaso& contenido,
-                                           const std::string& tabla,
-                                           const BorradoDecidido* decidido) {
+                                           const std::string& tabla, const Decisiones& decisiones) {
     std::vector<GrupoConfirmado> grupos;
     for (std::size_t i = 0; i < contenido.grupos.size(); ++i) {
         if (contenido.grupos[i].tabla == tabla &&
-            (decidido != nullptr ? decidido->retirar.count(i) != 0
-                                 : Confirmado(contenido.grupos, i))) {
+            (decisiones.vigente.count(i) != 0 || Confirmado(contenido.grupos, i))) {
             grupos.push_back({i, contenido.grupos[i]});
         }
     }
     return grupos;
 }
 
+// What the last run left of one table's move: every decision but the last
+// one written was taken once the one before it had committed, so it
+// committed too, and its copies to take back stand; so do the last one's
+// unless a row it was to delete still holds what its copy holds. The other
+// groups are weighed and decided again, one at a time.
+void CompletarTabla(dao::Database& host, const Traspaso& traspaso,
+                    const ContenidoTraspaso& contenido, const std::string& tabla) {
+    const Decisiones decisiones(contenido, tabla);
+    std::vector<GrupoConfirmado> grupos = ConfirmadosDe(contenido, tabla, decisiones);
+    FilasHost filas(host, "SELECT * FROM " + tabla);
+    const bool ultimaHecha =
+        decisiones.escritas.empty() || !QuedaPorBorrar(grupos, *decisiones.escritas.back(), filas);
+    BorradoDecidido retirar{tabla, {}};
+    for (const GrupoConfirmado& grupo : grupos) {
+        const auto vigente = decisiones.vigente.find(grupo.indice);
+        if (vigente != decisiones.vigente.end() &&
+            (vigente->second + 1 < decisiones.escritas.size() || ultimaHecha)) {
+            retirar.retirar[grupo.indice] =
+                decisiones.escritas[vigente->second]->retirar.at(grupo.indice);
+        }
+    }
+    const auto pendientes = std::stable_partition(
+        grupos.begin(), grupos.end(),
+        [&](const GrupoConfirmado& grupo) { return retirar.retirar.count(grupo.indice) != 0; });
+    PorGrupos(host, traspaso, std::span(pendientes, grupos.end()), filas, false, retirar);
+    Retirar(grupos, retirar);
+}
+
 }  // namespace
 
-void TerminarTraspaso(dao::Database& host, dao::Recordset& filas, const Traspaso& traspaso,
-                      const std::vector<GrupoConfirmado>& grupos,
-                      std::optional<std::uint32_t> leidoEn) {
+void TerminarTraspaso(dao::Database& host, const std::string& consulta, const Traspaso& traspaso,
+                      std::vector<GrupoConfirmado> grupos, std::optional<std::uint32_t> leidoEn) {
     if (!grupos.empty()) {
-        Terminar(host, filas, traspaso, grupos, leidoEn, nullptr);
+        BorradoDecidido retirar{grupos.front().grupo.tabla, {}};
+        TomarBloqueo(host, retirar.tabla);
+        bool intacto = false;
+        try {
+            intacto = leidoEn && host.DataVersion() == *leidoEn;
+        } catch (...) {
+            Deshacer(host);
+            throw;
+        }
+        if (intacto) {
+            Revision revision;
+            for (const GrupoConfirmado& confirmado : grupos) {
+                revision.emplace_back(confirmado.grupo.claves.size(), true);
+            }
+            Decidir(host, traspaso, grupos, revision, retirar);
+        } else {
+            FilasHost filas(host, consulta);
+            PorGrupos(host, traspaso, grupos, filas, true, retirar);
+        }
+        Retirar(grupos, retirar);
     }
     traspaso.Terminar();
 }
@@ -263,13 +363,7 @@ void CompletarTraspaso(dao::Database& host) {
         }
     }
     for (const std::string& tabla : tablas) {
-        const BorradoDecidido* decidido = DecisionDe(contenido, tabla);
-        const std::vector<GrupoConfirmado> grupos = ConfirmadosDe(contenido, tabla, decidido);
-        if (!grupos.empty()) {
-            dao::Recordset filas = host.OpenRecordset("SELECT * FROM " + tabla);
-            Terminar(host, filas, traspaso, grupos, std::nullopt, decidido);
-            filas.Close();
-        }
+        CompletarTabla(host, traspaso, contenido, tabla);
     }
     traspaso.Terminar();
 }

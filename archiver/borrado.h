@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "archiver/traspaso.h"
@@ -26,19 +27,22 @@ struct GrupoConfirmado {
     GrupoTraspasado grupo;
 };
 
-// Ends the move of these groups of one table: under the host's write lock,
-// the rows that still hold what their copies hold are found (all of them,
-// unread, when the host's file is still at `leidoEn`, the data version at
-// which the step read its rows: nothing was written since), the decision
-// goes to the intent file, the host deletes those rows and commits, the
-// other copies are taken back, and the intent file goes. `filas` is a
-// recordset over the host table that holds the groups' keys. The write
-// lock is waited for as long as Var::EsperaBloqueoMs allows; giving up, the
-// run log says so and the lock's error is raised, the intent file staying
-// for the next run.
-void TerminarTraspaso(dao::Database& host, dao::Recordset& filas, const Traspaso& traspaso,
-                      const std::vector<GrupoConfirmado>& grupos,
-                      std::optional<std::uint32_t> leidoEn);
+// Ends the move of these groups of one table: the host's write lock is
+// taken; when the host's file is still at `leidoEn`, the data version at
+// which the step read its rows, nothing was written since and every row
+// still holds what its copy holds: the decision goes to the intent file and
+// the host deletes them all and commits, in one hold of the lock. Otherwise
+// each group in turn, under a hold of its own, is weighed against its
+// copies, its decision goes to the intent file and the host deletes its
+// rows that still hold what their copies hold and commits; between two
+// holds the lock is left to the host's writes for a moment. Then the other
+// copies are taken back and the intent file goes. `consulta` selects host
+// rows among which the groups' rows are, those the host has not changed
+// since. The write lock is waited for as long as Var::EsperaBloqueoMs
+// allows; giving up, the run log says so and the lock's error is raised,
+// the intent file staying for the next run.
+void TerminarTraspaso(dao::Database& host, const std::string& consulta, const Traspaso& traspaso,
+                      std::vector<GrupoConfirmado> grupos, std::optional<std::uint32_t> leidoEn);
 
 // Finishes what a run killed or stopped before its intent file went: the
 // rows whose copy committed and that still hold what it holds are deleted

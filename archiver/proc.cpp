@@ -37,6 +37,8 @@ constexpr std::array kPasos{
 constexpr std::int16_t kPasoVacuno = 11;
 // Host rows read at once while a step walks its rows.
 constexpr long kFilasPorLectura = 500;
+// The most rows of one group.
+constexpr std::int32_t kFilasPorGrupo = 50000;
 
 // A date literal of the engine: #mm/dd/yyyy# without the "#".
 std::string FechaLiteral(const platform::DateTime& fecha) {
@@ -69,7 +71,10 @@ std::int32_t ContarFilas(dao::Recordset& rs) {
 }
 
 // The month groups of rows met in order. A row whose date cannot be read
-// belongs to no group and ends the one before it.
+// belongs to no group and ends the one before it. A month of more rows than
+// kFilasPorGrupo goes in groups of that many: each is committed to the
+// archive on its own, and a deletion that weighs rows against their copies
+// holds the host's write lock for one group at a time.
 struct Agrupacion {
     std::vector<GrupoDeMes> grupos;
     std::int32_t filas = 0;       // rows met so far
@@ -105,7 +110,8 @@ void Agrupacion::Fila(const dao::Value& valor) {
         abierto = false;
         return;
     }
-    if (abierto && MismoMes(*fecha, anterior)) {
+    if (abierto && MismoMes(*fecha, anterior) &&
+        grupos.back().ultimo - grupos.back().primero + 1 < kFilasPorGrupo) {
         grupos.back().ultimo = posicion;
     } else {
         grupos.push_back(GrupoDeMes{NombreArchivo(*fecha), posicion, posicion});
@@ -217,9 +223,8 @@ void PasoEnCurso::RegistrarFallo(ErrorDescrito fallo) {
 }
 
 // The month groups come with the step's result set: its dates are read in
-// the very reading that fixes its rows, with no pass of their own. The
-// result set stays open for the deletion, which weighs its rows against
-// their copies when the host has written since this reading.
+// the very reading that fixes its rows, with no pass of their own; the
+// host's data version then tells the deletion whether the host wrote since.
 void PasoEnCurso::Copiar() {
     Agrupacion agrupacion;
     filas_ = EsClientes() ? host_.OpenRecordset(consulta_)
@@ -236,9 +241,7 @@ void PasoEnCurso::Copiar() {
             CopiarGrupos(filas_, agrupacion.grupos);
         }
     }
-    if (confirmados_.empty()) {
-        filas_.Close();
-    }
+    filas_.Close();
 }
 
 // Each month group into its archive.
@@ -293,9 +296,7 @@ void PasoEnCurso::RegistrarYBorrar() {
     EscribirNoCopiadas(registro);
     registro.Close();
     if (!confirmados_.empty()) {
-        filas_.SetCacheSize(0);  // from here on a row is read when it is weighed
-        TerminarTraspaso(host_, filas_, traspaso_, confirmados_, leidoEn_);
-        filas_.Close();
+        TerminarTraspaso(host_, consulta_, traspaso_, std::move(confirmados_), leidoEn_);
     } else if (traspaso_.Pendiente()) {
         traspaso_.Terminar();
     }

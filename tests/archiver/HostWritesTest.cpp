@@ -138,6 +138,20 @@ std::vector<HostWrites> Cases() {
          .last = {{"T2", 99, false}, {"T3", 10, false}},
          .decision = "borrado cabecera\r\nrevisado 0 1\r\nclaves 1\r\nfin\r\n",
          .afterKill = {"DELETE FROM cabecera WHERE NUME = 'T1'"}},
+        // Killed between the holds of a deletion that weighed its groups one
+        // at a time: the first group's deletion committed (made by hand
+        // here), the second's decision was written and no more. The next run
+        // keeps the first and decides the second again.
+        {.name = "KilledBetweenTwoHoldsOfItsDeletion",
+         .table = "cabecera",
+         .tag = "NUME",
+         .value = "IMPORTE",
+         .rows = {{"T1", Date(2024, 2, 20), 10}, {"T2", Date(2024, 3, 5), 10}, {"T3", kToday, 10}},
+         .during = {"UPDATE cabecera SET IMPORTE = 99 WHERE NUME = 'T2'"},
+         .last = {{"T1", 10, false}, {"T2", 99, false}, {"T3", 10, false}},
+         .decision = "borrado cabecera\r\nrevisado 0 0\r\nfin\r\n"
+                     "borrado cabecera\r\nrevisado 1 1\r\nclaves 0\r\nfin\r\n",
+         .afterKill = {"DELETE FROM cabecera WHERE NUME = 'T1'"}},
     };
 }
 

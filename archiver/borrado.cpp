@@ -327,6 +327,10 @@ void TerminarTraspaso(dao::Database& host, const std::string& consulta, const Tr
                       std::vector<GrupoConfirmado> grupos, std::optional<std::uint32_t> leidoEn) {
     if (!grupos.empty()) {
         BorradoDecidido retirar{grupos.front().grupo.tabla, {}};
+        FilasHost filas(host, consulta);
+        if (!leidoEn || host.DataVersion() != *leidoEn) {
+            filas.Abiertas();  // the host wrote since: the rows are weighed, and selected unlocked
+        }
         TomarBloqueo(host, retirar.tabla);
         bool intacto = false;
         try {
@@ -342,7 +346,6 @@ void TerminarTraspaso(dao::Database& host, const std::string& consulta, const Tr
             }
             Decidir(host, traspaso, grupos, revision, retirar);
         } else {
-            FilasHost filas(host, consulta);
             PorGrupos(host, traspaso, grupos, filas, true, retirar);
         }
         Retirar(grupos, retirar);

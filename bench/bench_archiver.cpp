@@ -296,41 +296,49 @@ double shellTillBest = 0;
 double archiverTillWait = 0;  // the till's longest write during the archiver's runs
 double shellTillWait = 0;
 
+// The folder of the move benchmarks and the host they copy, made once.
+const fs::path& MoveFolder() {
+    static const fs::path base = [] {
+        const fs::path folder =
+            fs::temp_directory_path() / ("bench-archiver-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        host::CreateHostDatabase((folder / "original.mdb").string());
+        FillTickets(folder / "original.mdb", RowCount());
+        return folder;
+    }();
+    return base;
+}
+
+// A run on a fresh copy of the host, with a till writing meanwhile when
+// `till`; its seconds, the till's longest write kept in `wait`.
+double OnACopy(const char* name, bool till, double& wait, double (*run)(const Copy&)) {
+    const Copy copy = MakeCopy(MoveFolder(), MoveFolder() / "original.mdb", name);
+    if (!till) {
+        return run(copy);
+    }
+    Till writer(copy.host);
+    const double seconds = run(copy);
+    wait = std::max(wait, writer.End());
+    if (writer.Failed() > 0) {
+        throw std::runtime_error("a till's write gave up waiting for the host's write lock");
+    }
+    return seconds;
+}
+
+// The archiver's move and the shell's in turns, the best of each kept.
+void InTurns(bool till, double& archiver, double& shell, double& archiverWait, double& shellWait) {
+    for (int round = 0; round < banco::Rondas(); ++round) {
+        const double a = OnACopy("archiver", till, archiverWait, RunArchiver);
+        const double s = OnACopy("shell", till, shellWait, RunShell);
+        archiver = round == 0 ? a : std::min(archiver, a);
+        shell = round == 0 ? s : std::min(shell, s);
+    }
+}
+
 void BM_ArchiveTicketLines(benchmark::State& state) {
-    const fs::path base =
-        fs::temp_directory_path() / ("bench-archiver-" + std::to_string(::getpid()));
-    fs::create_directories(base);
-    const fs::path original = base / "original.mdb";
-    host::CreateHostDatabase(original.string());
-    FillTickets(original, RowCount());
-    // A run on a fresh copy of the host, with a till writing meanwhile when
-    // `till`; its seconds, the till's longest write kept in `wait`.
-    const auto withTill = [&](const char* name, bool till, double& wait,
-                              double (*run)(const Copy&)) {
-        const Copy copy = MakeCopy(base, original, name);
-        if (!till) {
-            return run(copy);
-        }
-        Till writer(copy.host);
-        const double seconds = run(copy);
-        wait = std::max(wait, writer.End());
-        if (writer.Failed() > 0) {
-            throw std::runtime_error("a till's write gave up waiting for the host's write lock");
-        }
-        return seconds;
-    };
-    const auto best = [](int round, double& kept, double seconds) {
-        kept = round == 0 ? seconds : std::min(kept, seconds);
-    };
     for (auto _ : state) {
-        for (int round = 0; round < banco::Rondas(); ++round) {
-            double none = 0;
-            best(round, archiverBest, withTill("archiver", false, none, RunArchiver));
-            best(round, shellBest, withTill("shell", false, none, RunShell));
-            best(round, archiverTillBest,
-                 withTill("archiver", true, archiverTillWait, RunArchiver));
-            best(round, shellTillBest, withTill("shell", true, shellTillWait, RunShell));
-        }
+        double none = 0;
+        InTurns(false, archiverBest, shellBest, none, none);
         state.SetIterationTime(archiverBest);
     }
     state.counters["rows"] = RowCount();
@@ -338,11 +346,26 @@ void BM_ArchiveTicketLines(benchmark::State& state) {
     state.counters["shell_s"] = shellBest;
     // Share of the shell's speed the archiver reaches (aim: 0.95 or more).
     state.counters["speed_vs_shell"] = shellBest / archiverBest;
-    state.counters["till_wait_s"] = archiverTillWait;
-    fs::remove_all(base);
 }
 
 BENCHMARK(BM_ArchiveTicketLines)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The same move beside a till of the host: the archiver weighs the rows it
+// deletes against their copies, and the till's longest write tells how long
+// each move made it wait.
+void BM_ArchiveBesideATill(benchmark::State& state) {
+    for (auto _ : state) {
+        InTurns(true, archiverTillBest, shellTillBest, archiverTillWait, shellTillWait);
+        state.SetIterationTime(archiverTillBest);
+    }
+    state.counters["archiver_s"] = archiverTillBest;
+    state.counters["shell_s"] = shellTillBest;
+    state.counters["till_wait_s"] = archiverTillWait;
+    state.counters["shell_till_wait_s"] = shellTillWait;
+    fs::remove_all(MoveFolder());
+}
+
+BENCHMARK(BM_ArchiveBesideATill)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 double movedKept = 0;
 double movedOneSecond = 0;

@@ -129,15 +129,12 @@ std::vector<std::int64_t> PorRetirar(const GrupoConfirmado& confirmado,
     return lugares;
 }
 
-// Moves into `claves` the keys of the group's rows that hold what their
-// copies hold; the group keeps no key.
+// Adds to `claves` the keys of the group's rows that hold what their
+// copies hold, and frees the group's own: the keys of a large step are held
+// once.
 void PorBorrar(GrupoConfirmado& confirmado, const std::vector<bool>& iguales,
                std::vector<std::int64_t>& claves) {
-    std::vector<std::int64_t> suyas = std::move(confirmado.grupo.claves);
-    if (claves.empty() && std::find(iguales.begin(), iguales.end(), false) == iguales.end()) {
-        claves = std::move(suyas);
-        return;
-    }
+    const std::vector<std::int64_t> suyas = std::move(confirmado.grupo.claves);
     for (std::size_t i = 0; i < suyas.size(); ++i) {
         if (iguales[i]) {
             claves.push_back(suyas[i]);
@@ -153,6 +150,11 @@ void Decidir(dao::Database& host, const Traspaso& traspaso, std::span<GrupoConfi
              const Revision& revision, BorradoDecidido& retirar) {
     BorradoDecidido borrado{retirar.tabla, {}};
     std::vector<std::int64_t> claves;
+    std::size_t todas = 0;
+    for (const GrupoConfirmado& confirmado : grupos) {
+        todas += confirmado.grupo.claves.size();
+    }
+    claves.reserve(todas);
     try {
         for (std::size_t k = 0; k < grupos.size(); ++k) {
             borrado.retirar[grupos[k].indice] = PorRetirar(grupos[k], revision[k]);

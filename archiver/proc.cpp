@@ -227,21 +227,22 @@ void PasoEnCurso::RegistrarFallo(ErrorDescrito fallo) {
 // host's data version then tells the deletion whether the host wrote since.
 void PasoEnCurso::Copiar() {
     Agrupacion agrupacion;
-    filas_ = EsClientes() ? host_.OpenRecordset(consulta_)
-                          : host_.OpenRecordset(
-                                consulta_, {}, paso_.columnaFecha,
-                                [&agrupacion](const dao::Value& fecha) { agrupacion.Fila(fecha); });
+    dao::Recordset rs = EsClientes() ? host_.OpenRecordset(consulta_)
+                                     : host_.OpenRecordset(consulta_, {}, paso_.columnaFecha,
+                                                           [&agrupacion](const dao::Value& fecha) {
+                                                               agrupacion.Fila(fecha);
+                                                           });
     leidoEn_ = host_.DataVersion();
-    filas_.SetCacheSize(kFilasPorLectura);
-    if (!filas_.IsEOF()) {
+    rs.SetCacheSize(kFilasPorLectura);
+    if (!rs.IsEOF()) {
         if (EsClientes()) {
-            CopiarClientes(filas_);
+            CopiarClientes(rs);
         } else {
             ilegibles_ = agrupacion.ilegibles;
-            CopiarGrupos(filas_, agrupacion.grupos);
+            CopiarGrupos(rs, agrupacion.grupos);
         }
     }
-    filas_.Close();
+    rs.Close();
 }
 
 // Each month group into its archive.

@@ -97,7 +97,6 @@ class PasoEnCurso {
     std::string consulta_;
     std::string condicion_;  // the date window, " WHERE ...", empty for every row
     Traspaso traspaso_;
-    dao::Recordset filas_;                      // the step's rows, as the query selected them
     std::uint32_t leidoEn_ = 0;                 // the host's data version when they were read
     std::size_t anotados_ = 0;                  // group records written to the intent file
     std::vector<GrupoConfirmado> confirmados_;  // the groups whose copy committed

@@ -45,7 +45,8 @@ struct EstadoCorrida {
 };
 
 // A run of consecutive rows of the step's result set that share a year and
-// month: the archive they go to and their 0-based positions.
+// month (50,000 at most: a month of more goes in several): the archive they
+// go to and their 0-based positions.
 struct GrupoDeMes {
     std::string archivo;
     std::int32_t primero;
@@ -55,9 +56,10 @@ struct GrupoDeMes {
 // One step on the open host database, in two halves: Copiar selects the rows
 // and copies each month group into its archive, each group committed there
 // and announced in the intent file (traspaso.h) before its commit;
-// RegistrarYBorrar writes the run log lines and then deletes from the host,
-// in one transaction, the rows whose copy committed and that still hold what
-// it holds, takes back the copies of the rows the host changed or deleted
+// RegistrarYBorrar writes the run log lines and then deletes from the host
+// the rows whose copy committed and that still hold what it holds (in one
+// transaction, or one per group when the host wrote since the copy read
+// them), takes back the copies of the rows the host changed or deleted
 // between the two halves (borrado.h), and removes the intent file. Rows the
 // host adds between the two halves stay for the next run, and so do the
 // rows it changed. Rows whose date is no date (or Null), rows the archive
@@ -108,8 +110,9 @@ class PasoEnCurso {
 };
 
 // Runs every step; returns 0 when the run finished, 1 when an error stopped it
-// (the current step's rows then stay in the host, and the error is the run
-// log's last line). A host database that cannot be opened raises its error
+// (the current step's rows then stay in the host, those of its groups not
+// yet deleted when its deletion went group by group, and the error is the
+// run log's last line). A host database that cannot be opened raises its error
 // for the caller, which tells it.
 std::int16_t ProcesarHistorico(bool hoy);
 

@@ -319,6 +319,9 @@ void CompletarTabla(dao::Database& host, const Traspaso& traspaso,
     const auto pendientes = std::stable_partition(
         grupos.begin(), grupos.end(),
         [&](const GrupoConfirmado& grupo) { return retirar.retirar.count(grupo.indice) != 0; });
+    if (pendientes != grupos.end()) {
+        filas.Abiertas();  // selected before the write lock is taken
+    }
     PorGrupos(host, traspaso, std::span(pendientes, grupos.end()), filas, false, retirar);
     Retirar(grupos, retirar);
 }

@@ -296,11 +296,15 @@ double shellTillBest = 0;
 double archiverTillWait = 0;  // the till's longest write during the archiver's runs
 double shellTillWait = 0;
 
-// The folder of the move benchmarks and the host they copy, made once.
+fs::path MoveFolderPath() {
+    return fs::temp_directory_path() / ("bench-archiver-" + std::to_string(::getpid()));
+}
+
+// The folder of the move benchmarks and the host they copy, made once;
+// main removes it.
 const fs::path& MoveFolder() {
     static const fs::path base = [] {
-        const fs::path folder =
-            fs::temp_directory_path() / ("bench-archiver-" + std::to_string(::getpid()));
+        const fs::path folder = MoveFolderPath();
         fs::create_directories(folder);
         host::CreateHostDatabase((folder / "original.mdb").string());
         FillTickets(folder / "original.mdb", RowCount());
@@ -362,7 +366,6 @@ void BM_ArchiveBesideATill(benchmark::State& state) {
     state.counters["shell_s"] = shellTillBest;
     state.counters["till_wait_s"] = archiverTillWait;
     state.counters["shell_till_wait_s"] = shellTillWait;
-    fs::remove_all(MoveFolder());
 }
 
 BENCHMARK(BM_ArchiveBesideATill)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
@@ -439,6 +442,7 @@ long PeakOfRun(const fs::path& base, int rows) {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    fs::remove_all(MoveFolderPath());
     std::printf(
         "archive of %d ticket lines over %d months: archiver %.3f s, sqlite3 shell %.3f s (best "
         "of %d runs each, in turns); speed %.3f of the shell's (aim: 0.95 or more)\n",

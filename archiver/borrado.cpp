@@ -18,10 +18,11 @@ namespace {
 // Waiting for the host's write lock: tried again every 20 ms for as long as
 // Var::EsperaBloqueoMs allows.
 constexpr int kPausaBloqueoMs = 20;
-// Between two holds of the write lock by one deletion: longer than the
-// database layer's writers wait between two tries, so that a write that
-// waits meanwhile goes through.
-constexpr int kPausaEntreGrupos = dao::kWriteLockRetryMs + 20;
+// Between two holds of the write lock by one deletion, the lock is left
+// free as long as the hold before took, and at most a little longer than
+// the database layer's writers wait between two tries: a write that waits
+// meanwhile finds it free at one of its tries.
+constexpr std::chrono::milliseconds kPausaEntreGrupos{dao::kWriteLockRetryMs + 20};
 
 // Of each group, in order, whether each of its rows still holds what its
 // copy holds.
@@ -177,14 +178,18 @@ void Decidir(dao::Database& host, const Traspaso& traspaso, std::span<GrupoConfi
 // with a pause between two holds.
 void PorGrupos(dao::Database& host, const Traspaso& traspaso, std::span<GrupoConfirmado> grupos,
                FilasHost& filas, bool bloqueado, BorradoDecidido& retirar) {
+    std::chrono::steady_clock::duration retenido{};  // the last hold
     for (std::size_t k = 0; k < grupos.size(); ++k) {
         if (k > 0) {
-            platform::SleepMs(kPausaEntreGrupos);
+            const auto pausa =
+                std::min(std::chrono::ceil<std::chrono::milliseconds>(retenido), kPausaEntreGrupos);
+            platform::SleepMs(static_cast<int>(pausa.count()));
         }
         if (!bloqueado) {
             TomarBloqueo(host, retirar.tabla);
         }
         bloqueado = false;
+        const auto desde = std::chrono::steady_clock::now();
         Revision revision;
         try {
             revision.push_back(Revisar(grupos[k].grupo, filas));
@@ -193,6 +198,7 @@ void PorGrupos(dao::Database& host, const Traspaso& traspaso, std::span<GrupoCon
             throw;
         }
         Decidir(host, traspaso, grupos.subspan(k, 1), revision, retirar);
+        retenido = std::chrono::steady_clock::now() - desde;
     }
 }
 

@@ -239,6 +239,23 @@ void Omitir(const dao::Error& error, std::int32_t posicion, TestigoDeCopia* test
     }
 }
 
+// The archive key of the table's last row, 0 for an empty table.
+std::int64_t UltimaClave(dao::Recordset& destino) {
+    if (destino.IsEOF() && destino.IsBOF()) {
+        return 0;
+    }
+    destino.MoveLast();
+    return destino.RowKey();
+}
+
+// What the copy of a group added to the archive table: its rows take the
+// keys that follow the table's last one, one after another, as the engine
+// gives a new row the key after the highest.
+struct Agregadas {
+    long filas = 0;
+    std::int64_t primera = 0;  // the key of the first
+};
+
 // Adds the rows of the group to the archive table, field by field by name
 // (a field the host lacks fails the copy), counting them in `agregadas`.
 // A row the archive refuses is left out and the copy goes on; the group is
@@ -246,29 +263,30 @@ void Omitir(const dao::Error& error, std::int32_t posicion, TestigoDeCopia* test
 // row by row. Any other failure throws, the rows before it added. Returns
 // the number of rows left out.
 long AgregarFilas(dao::Database& archivo, const std::string& nombreTabla, dao::Recordset& registros,
-                  std::int32_t primero, std::int32_t ultimo, long& agregadas,
+                  std::int32_t primero, std::int32_t ultimo, Agregadas& agregadas,
                   TestigoDeCopia* testigo) {
     if (nombreTabla == "cliente") {
         archivo.Execute("delete from cliente");
     }
     dao::Recordset destino = archivo.OpenRecordset("SELECT * FROM " + nombreTabla);
+    agregadas.primera = UltimaClave(destino) + 1;
     registros.MoveFirst();
     registros.Move(primero);
     dao::RowCopy copia(registros, destino);
     const long filas = ultimo - primero + 1;
     long omitidas = 0;
     try {
-        copia.CopyRows(filas, agregadas);
+        copia.CopyRows(filas, agregadas.filas);
     } catch (const dao::Error& error) {
-        Omitir(error, primero + static_cast<std::int32_t>(agregadas), testigo);
+        Omitir(error, primero + static_cast<std::int32_t>(agregadas.filas), testigo);
         ++omitidas;
         registros.MoveNext();
     }
-    for (long hechas = agregadas + omitidas; hechas < filas; ++hechas, registros.MoveNext()) {
+    for (long hechas = agregadas.filas + omitidas; hechas < filas; ++hechas, registros.MoveNext()) {
         Variables().Progreso.Atender();
         try {
             copia.CopyCurrent();
-            ++agregadas;
+            ++agregadas.filas;
         } catch (const dao::Error& error) {
             Omitir(error, primero + static_cast<std::int32_t>(hechas), testigo);
             ++omitidas;
@@ -305,7 +323,7 @@ std::int16_t CopiarRegistros(const std::string& archivo, const std::string& nomb
     std::int16_t resultado = 0;
     bool enTransaccion = false;
     std::int64_t antes = 0;
-    long agregadas = 0;
+    Agregadas agregadas;
     const auto detenida = [&] {
         resultado = 1;
         if (testigo != nullptr) {
@@ -325,8 +343,9 @@ std::int16_t CopiarRegistros(const std::string& archivo, const std::string& nomb
         detenida();
     }
     if (enTransaccion) {
-        if (testigo != nullptr && agregadas > 0) {
-            testigo->AntesDeConfirmar(antes, static_cast<std::int32_t>(agregadas));
+        if (testigo != nullptr && agregadas.filas > 0) {
+            testigo->AntesDeConfirmar(antes, agregadas.primera,
+                                      static_cast<std::int32_t>(agregadas.filas));
         }
         bool confirmada = false;
         try {
@@ -338,8 +357,8 @@ std::int16_t CopiarRegistros(const std::string& archivo, const std::string& nomb
             detenida();
             Omitiendo([&] { db.Rollback(); });
         }
-        if (confirmada && testigo != nullptr && agregadas > 0) {
-            testigo->Confirmada(static_cast<std::int32_t>(agregadas));
+        if (confirmada && testigo != nullptr && agregadas.filas > 0) {
+            testigo->Confirmada(static_cast<std::int32_t>(agregadas.filas));
         }
     }
     db.Close();

@@ -51,8 +51,10 @@ class TestigoDeCopia {
     virtual void Detenida(const std::exception_ptr& error) = 0;
     // Just before the commit: the archive table held `antes` rows and the
     // copy added `agregadas`, the first rows of the group that were not left
-    // out. An exception stops the commit.
-    virtual void AntesDeConfirmar(std::int64_t antes, std::int32_t agregadas) = 0;
+    // out, under the archive keys from `primera` on, one after another. An
+    // exception stops the commit.
+    virtual void AntesDeConfirmar(std::int64_t antes, std::int64_t primera,
+                                  std::int32_t agregadas) = 0;
     // The commit went through.
     virtual void Confirmada(std::int32_t agregadas) = 0;
 };

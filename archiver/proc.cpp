@@ -2,20 +2,19 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <map>
 #include <optional>
 
+#include "archiver/borrado.h"
 #include "archiver/odb.h"
 #include "archiver/registro.h"
+#include "archiver/sinfecha.h"
 #include "archiver/var.h"
 #include "platform/FileError.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"
-#include "platform/Sleep.h"
 #include "platform/TextFile.h"
 
 namespace archiver {
@@ -38,10 +37,8 @@ constexpr std::array kPasos{
 constexpr std::int16_t kPasoVacuno = 11;
 // Host rows read at once while a step walks its rows.
 constexpr long kFilasPorLectura = 500;
-// Waiting for the host's write lock: tried again every 20 ms for as long as
-// Var::EsperaBloqueoMs allows.
-constexpr int kPausaBloqueoMs = 20;
-constexpr platform::DateTime kPrimeraFecha{2000, 1, 1, 0, 0, 0};
+// The most rows of one group.
+constexpr std::int32_t kFilasPorGrupo = 50000;
 
 // A date literal of the engine: #mm/dd/yyyy# without the "#".
 std::string FechaLiteral(const platform::DateTime& fecha) {
@@ -73,55 +70,11 @@ std::int32_t ContarFilas(dao::Recordset& rs) {
     return static_cast<std::int32_t>(rs.RecordCount());
 }
 
-// The host's write lock, waited for while the host application holds it for
-// one of its own short writes.
-void EmpezarTransaccion(dao::Database& host) {
-    const auto limite =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(Variables().EsperaBloqueoMs);
-    for (;;) {
-        try {
-            host.BeginTrans();
-            return;
-        } catch (const dao::Error& error) {
-            if (error.number() != dao::err::RowLocked ||
-                std::chrono::steady_clock::now() >= limite) {
-                throw;
-            }
-        }
-        platform::SleepMs(kPausaBloqueoMs);
-    }
-}
-
-// Deletes the rows of these keys from the host table in one transaction.
-// A deletion that gives up on the host's write lock says so in the run log
-// and raises the lock's error; the intent file then stays for the next run.
-void BorrarDelHost(dao::Database& host, const std::string& tabla,
-                   std::vector<std::int64_t> claves) {
-    try {
-        EmpezarTransaccion(host);
-    } catch (const dao::Error& error) {
-        if (error.number() == dao::err::RowLocked) {
-            RegistrarLinea("tabla " + tabla +
-                           ": borrado no realizado, la base de datos sigue bloqueada; se "
-                           "completa en la próxima ejecución");
-        }
-        throw;
-    }
-    try {
-        host.DeleteKeys(tabla, std::move(claves));
-        host.CommitTrans();
-    } catch (...) {
-        try {
-            host.Rollback();
-        } catch (const dao::Error&) {
-            // The error that came first is the one reported.
-        }
-        throw;
-    }
-}
-
 // The month groups of rows met in order. A row whose date cannot be read
-// belongs to no group and ends the one before it.
+// belongs to no group and ends the one before it. A month of more rows than
+// kFilasPorGrupo goes in groups of that many: each is committed to the
+// archive on its own, and a deletion that weighs rows against their copies
+// holds the host's write lock for one group at a time.
 struct Agrupacion {
     std::vector<GrupoDeMes> grupos;
     std::int32_t filas = 0;       // rows met so far
@@ -149,33 +102,6 @@ void ClavesDe(dao::Recordset& rs, std::int32_t primera, std::int32_t filas,
     }
 }
 
-// The date of a row, or nothing when its text is no date.
-std::optional<platform::DateTime> FechaLegible(const dao::Value& valor) {
-    if (const auto* fecha = std::get_if<platform::DateTime>(&valor.storage())) {
-        return *fecha;
-    }
-    try {
-        return valor.asDate();
-    } catch (const dao::Error&) {
-        return std::nullopt;
-    }
-}
-
-// The year of a date value, or of a text that begins as a date does (four
-// digits and "-"); nothing for any other value.
-std::optional<std::string> AnoDelValor(const dao::Value& valor) {
-    if (const auto* fecha = std::get_if<platform::DateTime>(&valor.storage())) {
-        return platform::FormatDate(*fecha, "yyyy");
-    }
-    const auto* texto = std::get_if<std::string>(&valor.storage());
-    if (texto == nullptr || texto->size() < 5 || (*texto)[4] != '-' ||
-        !std::all_of(texto->begin(), texto->begin() + 4,
-                     [](char c) { return c >= '0' && c <= '9'; })) {
-        return std::nullopt;
-    }
-    return texto->substr(0, 4);
-}
-
 void Agrupacion::Fila(const dao::Value& valor) {
     const std::int32_t posicion = filas++;
     const std::optional<platform::DateTime> fecha = FechaLegible(valor);
@@ -184,59 +110,14 @@ void Agrupacion::Fila(const dao::Value& valor) {
         abierto = false;
         return;
     }
-    if (abierto && MismoMes(*fecha, anterior)) {
+    if (abierto && MismoMes(*fecha, anterior) &&
+        grupos.back().ultimo - grupos.back().primero + 1 < kFilasPorGrupo) {
         grupos.back().ultimo = posicion;
     } else {
         grupos.push_back(GrupoDeMes{NombreArchivo(*fecha), posicion, posicion});
         abierto = true;
     }
     anterior = *fecha;
-}
-
-// True when the copy of intent record `i` committed. A later record on the
-// same archive table was written after this one's commit ended, and its
-// count before tells; for the last one the archive table's count now tells.
-bool Confirmado(const std::vector<GrupoTraspasado>& grupos, std::size_t i) {
-    const GrupoTraspasado& grupo = grupos[i];
-    const auto despues = static_cast<std::int64_t>(grupo.claves.size()) + grupo.antes;
-    for (std::size_t j = i + 1; j < grupos.size(); ++j) {
-        if (grupos[j].archivo == grupo.archivo && grupos[j].tabla == grupo.tabla) {
-            return grupos[j].antes == despues;
-        }
-    }
-    const std::string ruta = RutaArchivo(grupo.archivo);
-    if (!platform::FileExists(ruta)) {
-        return false;
-    }
-    dao::Database archivo = AbrirBaseHistorico(ruta);
-    if (!archivo.TableDefs().Exists(grupo.tabla)) {
-        return false;
-    }
-    dao::Recordset cuenta = archivo.OpenRecordset("SELECT COUNT(*) FROM " + grupo.tabla);
-    return cuenta.Get(0).asInt32() == despues;
-}
-
-// Keys of the group's host rows that are still there as they were copied:
-// each is held against the archive row the copy made of it. A key the host
-// gave to a new row since is kept.
-void ClavesCopiadas(const GrupoTraspasado& grupo, dao::Recordset& filasHost,
-                    std::vector<std::int64_t>& claves) {
-    dao::Database archivo = AbrirBaseHistorico(RutaArchivo(grupo.archivo));
-    dao::Recordset copias = archivo.OpenRecordset("SELECT * FROM " + grupo.tabla);
-    copias.MoveFirst();
-    copias.Move(static_cast<long>(grupo.antes));
-    dao::RowCopy copia(filasHost, copias);
-    for (const std::int64_t clave : grupo.claves) {
-        if (copias.IsEOF()) {
-            break;  // the archive lost rows since: what it lacks stays in the host
-        }
-        if (filasHost.MoveToKey(clave) && copia.Matches()) {
-            claves.push_back(clave);
-        }
-        copias.MoveNext();
-    }
-    copias.Close();
-    archivo.Close();
 }
 
 }  // namespace
@@ -298,20 +179,20 @@ class PasoEnCurso::Anotador : public TestigoDeCopia {
         detenida_ = Describir(error);
         paso_.RegistrarFallo(*detenida_);
     }
-    void AntesDeConfirmar(std::int64_t antes, std::int32_t agregadas) override {
+    void AntesDeConfirmar(std::int64_t antes, std::int64_t primera,
+                          std::int32_t agregadas) override {
         if (paso_.EsClientes()) {
             return;
         }
-        GrupoTraspasado anotado{grupo_.archivo, std::string(paso_.paso_.tabla), antes, {}};
+        GrupoTraspasado anotado{grupo_.archivo, std::string(paso_.paso_.tabla), antes, {}, primera};
         ClavesDe(rs_, grupo_.primero, agregadas, omitidas_, anotado.claves);
         paso_.traspaso_.Anotar(anotado);
-        anotadas_ = std::move(anotado.claves);
+        anotado_ = GrupoConfirmado{paso_.anotados_++, std::move(anotado)};
     }
-    // The keys announced just before, the rows of the group that were added.
+    // The group announced just before: its rows that were added.
     void Confirmada(std::int32_t agregadas) override {
-        if (!paso_.EsClientes()) {
-            paso_.copiados_.insert(paso_.copiados_.end(), anotadas_.begin(),
-                                   anotadas_.begin() + agregadas);
+        if (anotado_) {
+            paso_.confirmados_.push_back(std::move(*anotado_));
         }
         confirmadas_ = agregadas;
     }
@@ -330,7 +211,7 @@ class PasoEnCurso::Anotador : public TestigoDeCopia {
     dao::Recordset& rs_;
     const GrupoDeMes& grupo_;
     std::vector<std::int32_t> omitidas_;  // positions of the rows left out, in order
-    std::vector<std::int64_t> anotadas_;
+    std::optional<GrupoConfirmado> anotado_;
     std::int32_t confirmadas_ = 0;
     std::optional<ErrorDescrito> detenida_;
 };
@@ -342,7 +223,8 @@ void PasoEnCurso::RegistrarFallo(ErrorDescrito fallo) {
 }
 
 // The month groups come with the step's result set: its dates are read in
-// the very reading that fixes its rows, with no pass of their own.
+// the very reading that fixes its rows, with no pass of their own; the
+// host's data version then tells the deletion whether the host wrote since.
 void PasoEnCurso::Copiar() {
     Agrupacion agrupacion;
     dao::Recordset rs = EsClientes() ? host_.OpenRecordset(consulta_)
@@ -350,6 +232,7 @@ void PasoEnCurso::Copiar() {
                                                            [&agrupacion](const dao::Value& fecha) {
                                                                agrupacion.Fila(fecha);
                                                            });
+    leidoEn_ = host_.DataVersion();
     rs.SetCacheSize(kFilasPorLectura);
     if (!rs.IsEOF()) {
         if (EsClientes()) {
@@ -364,7 +247,6 @@ void PasoEnCurso::Copiar() {
 
 // Each month group into its archive.
 void PasoEnCurso::CopiarGrupos(dao::Recordset& rs, const std::vector<GrupoDeMes>& grupos) {
-    copiados_.reserve(static_cast<std::size_t>(rs.RecordCount()));
     for (const GrupoDeMes& grupo : grupos) {
         Variables().Progreso.Atender();
         Anotador anotador(*this, rs, grupo);
@@ -405,17 +287,18 @@ void PasoEnCurso::RegistrarYBorrar() {
             registro.WriteLine("tabla cliente no copiada: ningún mes archivado en esta ejecución");
         }
     }
-    const std::int32_t sinFecha = EsClientes() ? 0 : ilegibles_ + ContarSinFechaFuera();
+    const std::int32_t sinFecha =
+        EsClientes() ? 0
+                     : ilegibles_ + ContarSinFecha(host_, paso_.tabla, paso_.columnaFecha, corte_);
     if (sinFecha > 0) {
         registro.WriteLine("tabla " + tabla + ": " + std::to_string(sinFecha) +
                            " registros con fecha no válida quedan sin archivar");
     }
     EscribirNoCopiadas(registro);
     registro.Close();
-    if (!copiados_.empty()) {
-        BorrarDelHost(host_, tabla, std::move(copiados_));
-    }
-    if (traspaso_.Pendiente()) {
+    if (!confirmados_.empty()) {
+        TerminarTraspaso(host_, consulta_, traspaso_, std::move(confirmados_), leidoEn_);
+    } else if (traspaso_.Pendiente()) {
         traspaso_.Terminar();
     }
 }
@@ -437,66 +320,6 @@ void PasoEnCurso::EscribirNoCopiadas(platform::TextFileWriter& registro) const {
     }
 }
 
-// Rows that the date window leaves out and that no run would archive: a
-// Null date, a text that is no date, and a text written in another form
-// than the stored one that names a day inside the window. The count reads
-// only those rows and a few more: the Null ones through the date column's
-// index; before the window every row (no run archives a row dated before
-// 2000, and a host holds few); after the cut-off, where the rows the host
-// keeps are, one row of each year met: the walk passes each year's dates at
-// once, so that what it reads does not grow with the rows kept. A text that
-// begins with a year after the cut-off ("2025-13-01") is counted by the run
-// whose window reaches it, which selects it.
-std::int32_t PasoEnCurso::ContarSinFechaFuera() {
-    const std::string columna(paso_.columnaFecha);
-    dao::Recordset nulas = host_.OpenRecordset("SELECT COUNT(*) FROM " + std::string(paso_.tabla) +
-                                               " WHERE isnull(" + columna + ")");
-    const std::int32_t sinFecha = nulas.Get(0).asInt32();
-    nulas.Close();
-    return sinFecha + ContarSinFechaEn(" < ?", kPrimeraFecha, false) +
-           ContarSinFechaEn(" > ?", corte_, true);
-}
-
-// The rows of the date column's values beyond `limite` that are no date or
-// name a day inside the window, read value by value in the index's order.
-// With `porAnos`, a value of a year (a date, or a text that begins with a
-// year and "-") ends the walk, which starts again past that year: the first
-// text after every text of the year 2025 is "2025." (the character after
-// "-"), but as a parameter compared with a date column that text would be
-// taken for the number 2025; the bound is "2025." followed by the character
-// of code 1, and no text lies between the two but "2025." itself, which a
-// date column stores as a number.
-std::int32_t PasoEnCurso::ContarSinFechaEn(const std::string& operador, dao::Value limite,
-                                           bool porAnos) {
-    const std::string columna(paso_.columnaFecha);
-    const std::string desde = "SELECT min(" + columna + "), COUNT(*) FROM " +
-                              std::string(paso_.tabla) + " WHERE " + columna;
-    const std::string porValor = " GROUP BY " + columna + " ORDER BY " + columna;
-    std::string comparacion = operador;
-    std::int32_t filas = 0;
-    for (;;) {
-        dao::ForwardOnlyRecordset valores =
-            host_.OpenForwardOnly(desde + comparacion + porValor, {limite});
-        std::optional<std::string> ano;
-        for (; !valores.IsEOF(); valores.MoveNext()) {
-            const dao::Value valor = valores.Get(0);
-            if (porAnos && (ano = AnoDelValor(valor))) {
-                break;
-            }
-            const std::optional<platform::DateTime> fecha = FechaLegible(valor);
-            if (!fecha || (*fecha >= kPrimeraFecha && *fecha <= corte_)) {
-                filas += valores.Get(1).asInt32();
-            }
-        }
-        valores.Close();
-        if (!ano) {
-            return filas;
-        }
-        limite = *ano + ".\x01";
-        comparacion = " >= ?";
-    }
-}
-
 // The number of rows the step's query selects now, counted by the engine.
 std::int32_t PasoEnCurso::ContarSeleccionadas() {
     dao::Recordset cuenta =
@@ -504,36 +327,6 @@ std::int32_t PasoEnCurso::ContarSeleccionadas() {
     const std::int32_t filas = cuenta.Get(0).asInt32();
     cuenta.Close();
     return filas;
-}
-
-void CompletarTraspaso(dao::Database& host) {
-    const Traspaso traspaso(Traspaso::Ruta());
-    if (!traspaso.Pendiente()) {
-        return;
-    }
-    const std::vector<GrupoTraspasado> grupos = traspaso.Leer();
-    std::map<std::string, dao::Recordset> filasHost;  // each host table read once
-    std::map<std::string, std::vector<std::int64_t>> borrar;
-    for (std::size_t i = 0; i < grupos.size(); ++i) {
-        if (!Confirmado(grupos, i)) {
-            continue;
-        }
-        const std::string& tabla = grupos[i].tabla;
-        auto filas = filasHost.find(tabla);
-        if (filas == filasHost.end()) {
-            filas = filasHost.emplace(tabla, host.OpenRecordset("SELECT * FROM " + tabla)).first;
-        }
-        ClavesCopiadas(grupos[i], filas->second, borrar[tabla]);
-    }
-    for (auto& [tabla, filas] : filasHost) {
-        filas.Close();
-    }
-    for (auto& [tabla, claves] : borrar) {
-        if (!claves.empty()) {
-            BorrarDelHost(host, tabla, std::move(claves));
-        }
-    }
-    traspaso.Terminar();
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "archiver/borrado.h"
 #include "archiver/registro.h"
 #include "archiver/traspaso.h"
 #include "dbaccess/dao.h"
@@ -44,7 +45,8 @@ struct EstadoCorrida {
 };
 
 // A run of consecutive rows of the step's result set that share a year and
-// month: the archive they go to and their 0-based positions.
+// month (50,000 at most: a month of more goes in several): the archive they
+// go to and their 0-based positions.
 struct GrupoDeMes {
     std::string archivo;
     std::int32_t primero;
@@ -55,12 +57,15 @@ struct GrupoDeMes {
 // and copies each month group into its archive, each group committed there
 // and announced in the intent file (traspaso.h) before its commit;
 // RegistrarYBorrar writes the run log lines and then deletes from the host
-// exactly the rows whose copy committed, in one transaction, and removes the
-// intent file. Rows the host adds between the two halves stay for the next
-// run. Rows whose date is no date (or Null), rows the archive refuses and rows
-// a failed copy did not reach stay in the host, and the run log says how
-// many, with the error of each month whose archive stopped the copy; the
-// customer rows an archive refuses are told the same way.
+// the rows whose copy committed and that still hold what it holds (in one
+// transaction, or one per group when the host wrote since the copy read
+// them), takes back the copies of the rows the host changed or deleted
+// between the two halves (borrado.h), and removes the intent file. Rows the
+// host adds between the two halves stay for the next run, and so do the
+// rows it changed. Rows whose date is no date (or Null), rows the archive
+// refuses and rows a failed copy did not reach stay in the host, and the run
+// log says how many, with the error of each month whose archive stopped the
+// copy; the customer rows an archive refuses are told the same way.
 class PasoEnCurso {
   public:
     PasoEnCurso(dao::Database& host, const PasoHistorico& paso, const platform::DateTime& corte,
@@ -76,8 +81,6 @@ class PasoEnCurso {
     void CopiarGrupos(dao::Recordset& rs, const std::vector<GrupoDeMes>& grupos);
     void CopiarClientes(dao::Recordset& rs);
     std::int32_t ContarSeleccionadas();
-    std::int32_t ContarSinFechaFuera();
-    std::int32_t ContarSinFechaEn(const std::string& operador, dao::Value limite, bool porAnos);
     void RegistrarFallo(ErrorDescrito fallo);
     void EscribirNoCopiadas(platform::TextFileWriter& registro) const;
 
@@ -96,7 +99,9 @@ class PasoEnCurso {
     std::string consulta_;
     std::string condicion_;  // the date window, " WHERE ...", empty for every row
     Traspaso traspaso_;
-    std::vector<std::int64_t> copiados_;  // keys of the rows committed to an archive
+    std::uint32_t leidoEn_ = 0;                 // the host's data version when they were read
+    std::size_t anotados_ = 0;                  // group records written to the intent file
+    std::vector<GrupoConfirmado> confirmados_;  // the groups whose copy committed
     std::int32_t ilegibles_ = 0;  // selected rows left in the host for a date that cannot be read
     std::int32_t sinCopiar_ = 0;  // rows the archive refused or a failed copy did not reach
     std::optional<ErrorDescrito> primerFallo_;  // the first error of the step's copy
@@ -104,15 +109,10 @@ class PasoEnCurso {
     bool clientesOmitidos_ = false;
 };
 
-// Finishes what a run killed or stopped before its deletion left: the rows
-// whose copy committed to an archive are deleted from the host (those still
-// there as they were copied), the others stay there; then the intent file
-// goes. Nothing to do without an intent file.
-void CompletarTraspaso(dao::Database& host);
-
 // Runs every step; returns 0 when the run finished, 1 when an error stopped it
-// (the current step's rows then stay in the host, and the error is the run
-// log's last line). A host database that cannot be opened raises its error
+// (the current step's rows then stay in the host, those of its groups not
+// yet deleted when its deletion went group by group, and the error is the
+// run log's last line). A host database that cannot be opened raises its error
 // for the caller, which tells it.
 std::int16_t ProcesarHistorico(bool hoy);
 

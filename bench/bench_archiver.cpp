@@ -1,16 +1,20 @@
 // Archiving ticket lines spread over 24 months: the archiver's run beside the
 // same move done by the sqlite3 shell (ATTACH each month's archive, INSERT
-// INTO ... SELECT, DELETE), both on copies of one host database; what a run
-// that moves a few lines pays for the lines a host keeps after the cut-off
-// (3,000,000 of them beside none); and the peak memory of runs over a
-// quarter of the lines and over all of them, which must not grow with the
-// number of rows.
+// INTO ... SELECT, DELETE), both on copies of one host database, alone and
+// with a till of the host writing a sale every 20 ms meanwhile (the archiver
+// then weighs the rows it deletes against their copies; the till's longest
+// write tells how long the move makes it wait); what a run that moves a few
+// lines pays for the lines a host keeps after the cut-off (3,000,000 of them
+// spread over two years, or all at one second of the cut-off day, beside
+// none); and the peak memory of runs over a quarter of the lines and over
+// all of them, which must not grow with the number of rows.
 // QUILLORA_BENCH_SMALL=1 shrinks the tables so the runs take a moment.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +22,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "archiver/odb.h"
 #include "archiver/proc.h"
@@ -66,8 +71,8 @@ int KeptLines() {
 
 // Fills the host's ticket lines straight through SQLite, in the storage form
 // of the database layer (dates as "YYYY-MM-DD HH:MM:SS"), over the 24 months
-// from `firstMonth` (0: January 2022).
-void FillTickets(const fs::path& host, int rows, int firstMonth = 0) {
+// from `firstMonth` (0: January 2022), or all at the time `at`.
+void FillTickets(const fs::path& host, int rows, int firstMonth = 0, const char* at = nullptr) {
     sqlite3* db = nullptr;
     Check(sqlite3_open(host.c_str(), &db), db);
     Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
@@ -92,6 +97,9 @@ void FillTickets(const fs::path& host, int rows, int firstMonth = 0) {
         const int day = 1 + static_cast<int>(slot % 28);
         std::snprintf(fecha, sizeof fecha, "%04d-%02d-%02d %02d:%02d:00", 2022 + month / 12,
                       1 + month % 12, day, 8 + i % 12, i % 60);
+        if (at != nullptr) {
+            std::snprintf(fecha, sizeof fecha, "%s", at);
+        }
         std::snprintf(hora, sizeof hora, "1899-12-30 %02d:%02d:00", 8 + i % 12, i % 60);
         const std::string nume = std::to_string(100000 + i / 7);
         const std::string plu = std::to_string(1 + i % 500);
@@ -224,8 +232,8 @@ double RunShell(const Copy& copy) {
         "DELETE FROM tickets WHERE d_fecha >= '2000-01-01 00:00:00' AND d_fecha < "
         "'2024-01-11 00:00:00';";
     const auto start = std::chrono::steady_clock::now();
-    platform::Process shell =
-        platform::Process::Start(FindSqliteShell(), {copy.host.string(), script});
+    platform::Process shell = platform::Process::Start(
+        FindSqliteShell(), {"-cmd", ".timeout 30000", copy.host.string(), script});
     const int code = shell.Wait();
     const double seconds = Seconds(start);
     if (code != 0) {
@@ -234,24 +242,107 @@ double RunShell(const Copy& copy) {
     return seconds;
 }
 
+// A till of the host application: from its start to its end it writes a
+// sale dated after the cut-off every 20 ms, each in a transaction of its
+// own that waits for the write lock (up to 30 s), and keeps the longest.
+class Till {
+  public:
+    explicit Till(const fs::path& host) : thread_([this, host] { Sell(host); }) {}
+    ~Till() { End(); }
+    Till(const Till&) = delete;
+    Till& operator=(const Till&) = delete;
+
+    // Stops it; the longest of its writes, in seconds.
+    double End() {
+        stop_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        return longest_;
+    }
+    // The writes that gave up waiting.
+    int Failed() const { return failed_; }
+
+  private:
+    void Sell(const fs::path& host) {
+        sqlite3* db = nullptr;
+        Check(sqlite3_open(host.c_str(), &db), db);
+        sqlite3_busy_timeout(db, 30000);
+        while (!stop_) {
+            const auto start = std::chrono::steady_clock::now();
+            if (sqlite3_exec(db,
+                             "BEGIN IMMEDIATE; INSERT INTO cabecera (NUME, d_fecha) VALUES "
+                             "('caja', '2024-01-10 09:00:00'); COMMIT",
+                             nullptr, nullptr, nullptr) != SQLITE_OK) {
+                ++failed_;
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+            longest_ = std::max(longest_, Seconds(start));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        sqlite3_close(db);
+    }
+
+    std::atomic<bool> stop_{false};
+    double longest_ = 0;
+    int failed_ = 0;
+    std::thread thread_;
+};
+
 double archiverBest = 0;
 double shellBest = 0;
+double archiverTillBest = 0;
+double shellTillBest = 0;
+double archiverTillWait = 0;  // the till's longest write during the archiver's runs
+double shellTillWait = 0;
+
+fs::path MoveFolderPath() {
+    return fs::temp_directory_path() / ("bench-archiver-" + std::to_string(::getpid()));
+}
+
+// The folder of the move benchmarks and the host they copy, made once;
+// main removes it.
+const fs::path& MoveFolder() {
+    static const fs::path base = [] {
+        const fs::path folder = MoveFolderPath();
+        fs::create_directories(folder);
+        host::CreateHostDatabase((folder / "original.mdb").string());
+        FillTickets(folder / "original.mdb", RowCount());
+        return folder;
+    }();
+    return base;
+}
+
+// A run on a fresh copy of the host, with a till writing meanwhile when
+// `till`; its seconds, the till's longest write kept in `wait`.
+double OnACopy(const char* name, bool till, double& wait, double (*run)(const Copy&)) {
+    const Copy copy = MakeCopy(MoveFolder(), MoveFolder() / "original.mdb", name);
+    if (!till) {
+        return run(copy);
+    }
+    Till writer(copy.host);
+    const double seconds = run(copy);
+    wait = std::max(wait, writer.End());
+    if (writer.Failed() > 0) {
+        throw std::runtime_error("a till's write gave up waiting for the host's write lock");
+    }
+    return seconds;
+}
+
+// The archiver's move and the shell's in turns, the best of each kept.
+void InTurns(bool till, double& archiver, double& shell, double& archiverWait, double& shellWait) {
+    for (int round = 0; round < banco::Rondas(); ++round) {
+        const double a = OnACopy("archiver", till, archiverWait, RunArchiver);
+        const double s = OnACopy("shell", till, shellWait, RunShell);
+        archiver = round == 0 ? a : std::min(archiver, a);
+        shell = round == 0 ? s : std::min(shell, s);
+    }
+}
 
 void BM_ArchiveTicketLines(benchmark::State& state) {
-    const fs::path base =
-        fs::temp_directory_path() / ("bench-archiver-" + std::to_string(::getpid()));
-    fs::create_directories(base);
-    const fs::path original = base / "original.mdb";
-    host::CreateHostDatabase(original.string());
-    FillTickets(original, RowCount());
     for (auto _ : state) {
-        archiverBest = shellBest = 0;
-        for (int round = 0; round < banco::Rondas(); ++round) {
-            const double archiver = RunArchiver(MakeCopy(base, original, "archiver"));
-            const double shell = RunShell(MakeCopy(base, original, "shell"));
-            archiverBest = round == 0 ? archiver : std::min(archiverBest, archiver);
-            shellBest = round == 0 ? shell : std::min(shellBest, shell);
-        }
+        double none = 0;
+        InTurns(false, archiverBest, shellBest, none, none);
         state.SetIterationTime(archiverBest);
     }
     state.counters["rows"] = RowCount();
@@ -259,22 +350,39 @@ void BM_ArchiveTicketLines(benchmark::State& state) {
     state.counters["shell_s"] = shellBest;
     // Share of the shell's speed the archiver reaches (aim: 0.95 or more).
     state.counters["speed_vs_shell"] = shellBest / archiverBest;
-    fs::remove_all(base);
 }
 
 BENCHMARK(BM_ArchiveTicketLines)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
+// The same move beside a till of the host: the archiver weighs the rows it
+// deletes against their copies, and the till's longest write tells how long
+// each move made it wait.
+void BM_ArchiveBesideATill(benchmark::State& state) {
+    for (auto _ : state) {
+        InTurns(true, archiverTillBest, shellTillBest, archiverTillWait, shellTillWait);
+        state.SetIterationTime(archiverTillBest);
+    }
+    state.counters["archiver_s"] = archiverTillBest;
+    state.counters["shell_s"] = shellTillBest;
+    state.counters["till_wait_s"] = archiverTillWait;
+    state.counters["shell_till_wait_s"] = shellTillWait;
+}
+
+BENCHMARK(BM_ArchiveBesideATill)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
 double movedKept = 0;
+double movedOneSecond = 0;
 double movedAlone = 0;
 
 // A host of the lines a run moves, and of `kept` lines dated after the
-// cut-off.
-Copy MakeKeptHost(const fs::path& base, const std::string& name, int kept) {
+// cut-off, over two years or all at the time `at`.
+Copy MakeKeptHost(const fs::path& base, const std::string& name, int kept,
+                  const char* at = nullptr) {
     Copy host{base / name, base / name / "host.mdb"};
     fs::create_directories(host.dir);
     host::CreateHostDatabase(host.host.string());
     if (kept > 0) {
-        FillTickets(host.host, kept, kFirstKeptMonth);
+        FillTickets(host.host, kept, kFirstKeptMonth, at);
     }
     return host;
 }
@@ -294,17 +402,22 @@ void BM_FewLinesBesideKeptOnes(benchmark::State& state) {
     const fs::path base =
         fs::temp_directory_path() / ("bench-archiver-kept-" + std::to_string(::getpid()));
     const Copy kept = MakeKeptHost(base, "kept", KeptLines());
+    // Today at 09:00, the runs' cut-off day: every one of them after it.
+    const Copy oneSecond = MakeKeptHost(base, "second", KeptLines(), "2024-01-10 09:00:00");
     const Copy alone = MakeKeptHost(base, "alone", 0);
     for (auto _ : state) {
         for (int round = 0; round < banco::Rondas(); ++round) {
             const double withKept = RunMovingFew(kept);
+            const double withOneSecond = RunMovingFew(oneSecond);
             const double withNone = RunMovingFew(alone);
             movedKept = round == 0 ? withKept : std::min(movedKept, withKept);
+            movedOneSecond = round == 0 ? withOneSecond : std::min(movedOneSecond, withOneSecond);
             movedAlone = round == 0 ? withNone : std::min(movedAlone, withNone);
         }
         state.SetIterationTime(movedKept);
     }
     state.counters["kept_s"] = movedKept;
+    state.counters["one_second_s"] = movedOneSecond;
     state.counters["none_s"] = movedAlone;
     fs::remove_all(base);
 }
@@ -329,15 +442,25 @@ long PeakOfRun(const fs::path& base, int rows) {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    fs::remove_all(MoveFolderPath());
     std::printf(
         "archive of %d ticket lines over %d months: archiver %.3f s, sqlite3 shell %.3f s (best "
         "of %d runs each, in turns); speed %.3f of the shell's (aim: 0.95 or more)\n",
         RowCount(), kMonths, archiverBest, shellBest, banco::Rondas(),
         archiverBest > 0 ? shellBest / archiverBest : 0.0);
     std::printf(
-        "archive of %d ticket lines: %.3f s with %d kept after the cut-off, %.3f s with none "
-        "(best of %d runs each, in turns); %.3f s more (aim: under 0.05 s)\n",
-        kMovedLines, movedKept, KeptLines(), movedAlone, banco::Rondas(), movedKept - movedAlone);
+        "the same with a till writing a sale every 20 ms: archiver %.3f s, sqlite3 shell %.3f s; "
+        "speed %.3f of the shell's; the till's longest write %.3f s during the archiver's runs, "
+        "%.3f s during the shell's\n",
+        archiverTillBest, shellTillBest,
+        archiverTillBest > 0 ? shellTillBest / archiverTillBest : 0.0, archiverTillWait,
+        shellTillWait);
+    std::printf(
+        "archive of %d ticket lines: %.3f s with %d kept after the cut-off, %.3f s with as many "
+        "kept at one second of the cut-off day, %.3f s with none (best of %d runs each, in "
+        "turns); %.3f s and %.3f s more (aim: under 0.05 s)\n",
+        kMovedLines, movedKept, KeptLines(), movedOneSecond, movedAlone, banco::Rondas(),
+        movedKept - movedAlone, movedOneSecond - movedAlone);
     const fs::path base =
         fs::temp_directory_path() / ("bench-archiver-memory-" + std::to_string(::getpid()));
     fs::create_directories(base);

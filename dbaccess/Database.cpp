@@ -592,6 +592,14 @@ void Database::Rollback() {
     EndTransaction(*impl_, false);
 }
 
+std::uint32_t Database::DataVersion() const {
+    if (!impl_) {
+        throw Error::Of(err::ObjectClosed);
+    }
+    impl_->CheckOpen();
+    return impl_->conn->DataVersion();
+}
+
 void Database::Close() {
     if (impl_) {
         impl_->Close();

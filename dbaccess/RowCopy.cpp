@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 
@@ -348,6 +349,79 @@ std::string SourceSchema(const Recordset::Impl& from, Recordset::Impl& to) {
     return name;
 }
 
+using KeyIt = std::vector<std::int64_t>::const_iterator;
+
+// True when the keys follow each other, so that they are a range of the
+// table. Compared unsigned, so that the highest key does not overflow: the
+// lowest after it would make an empty range.
+bool Consecutive(KeyIt first, KeyIt last) {
+    for (auto k = first; k != last && k + 1 != last; ++k) {
+        if (static_cast<std::uint64_t>(*(k + 1)) != static_cast<std::uint64_t>(*k) + 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The keys as a JSON array, the list that drives a join.
+std::string KeyList(KeyIt first, KeyIt last) {
+    std::string list = "[";
+    for (auto k = first; k != last; ++k) {
+        list += (k == first ? "" : ",") + std::to_string(*k);
+    }
+    return list + "]";
+}
+
+// True when two values are stored alike: the same kind of value and the
+// same value, texts byte for byte.
+bool StoredAlike(sqlite3_value* a, sqlite3_value* b) {
+    const int storage = sqlite3_value_type(a);
+    if (storage != sqlite3_value_type(b)) {
+        return false;
+    }
+    switch (storage) {
+        case SQLITE_NULL:
+            return true;
+        case SQLITE_INTEGER:
+            return sqlite3_value_int64(a) == sqlite3_value_int64(b);
+        case SQLITE_FLOAT:
+            return sqlite3_value_double(a) == sqlite3_value_double(b);
+        default: {
+            const int bytes = sqlite3_value_bytes(a);
+            return bytes == sqlite3_value_bytes(b) &&
+                   (bytes == 0 || std::memcmp(sqlite3_value_blob(a), sqlite3_value_blob(b),
+                                              static_cast<std::size_t>(bytes)) == 0);
+        }
+    }
+}
+
+// quillora_same(a1, b1, a2, b2, ...): 1 when each value is stored as the one
+// after it is.
+void SameFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    bool same = argc % 2 == 0;
+    for (int i = 0; i + 1 < argc && same; i += 2) {
+        same = StoredAlike(argv[i], argv[i + 1]);
+    }
+    sqlite3_result_int(context, same ? 1 : 0);
+}
+
+// The pairs of columns as quillora_same conditions, a few pairs each, so that
+// no call passes more arguments than the engine takes.
+std::string SameConditions(const std::vector<std::string>& sources,
+                           const std::vector<std::string>& targets) {
+    constexpr std::size_t kPairsPerCall = 50;
+    std::string conditions;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        if (i % kPairsPerCall == 0) {
+            conditions += (i == 0 ? "" : ") AND ") + std::string("quillora_same(");
+        } else {
+            conditions += ", ";
+        }
+        conditions += sources[i] + ", " + targets[i];
+    }
+    return conditions + ")";
+}
+
 std::int64_t MaxKey(sqlite::Connection& conn, const std::string& table) {
     sqlite::Statement q(conn.get(), "SELECT max(rowid) FROM main." + QuoteName(table), false);
     sqlite::StatementUse use(q);
@@ -462,6 +536,76 @@ bool RowCopy::Matches() {
     return true;
 }
 
+std::vector<bool> RowCopy::MatchesAt(const std::vector<std::int64_t>& keys,
+                                     std::int64_t firstTarget) {
+    std::vector<bool> same(keys.size(), false);
+    if (!keys.empty()) {
+        SameAtOnce(keys, firstTarget, same);
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (!same[i]) {
+            same[i] = source_.MoveToKey(keys[i]) &&
+                      target_.MoveToKey(firstTarget + static_cast<std::int64_t>(i)) && Matches();
+        }
+    }
+    return same;
+}
+
+// Marks the rows stored alike, read by one statement through the target's
+// connection; a statement that cannot run marks none, and the rows are then
+// weighed one by one.
+void RowCopy::SameAtOnce(const std::vector<std::int64_t>& keys, std::int64_t firstTarget,
+                         std::vector<bool>& same) {
+    Recordset::Impl& from = *source_.impl_;
+    Recordset::Impl& to = *target_.impl_;
+    from.CheckOpen();
+    to.CheckOpen();
+    if (!from.dynaset || plan_->sourceOf.empty()) {
+        return;
+    }
+    const std::string schema = SourceSchema(from, to);
+    if (schema.empty()) {
+        return;
+    }
+    std::vector<std::string> sources;
+    std::vector<std::string> targets;
+    for (std::size_t j = 0; j < plan_->sourceOf.size(); ++j) {
+        sources.push_back("s." + QuoteName(from.columns[plan_->sourceOf[j]].name));
+        targets.push_back("c." + QuoteName(to.columns[j].name));
+    }
+    const bool range = Consecutive(keys.begin(), keys.end());
+    const std::string rows = schema + "." + QuoteName(from.table->name) + " AS s";
+    const std::string copies = "main." + QuoteName(to.table->name) + " AS c";
+    const std::string sql =
+        range
+            ? "SELECT s.rowid - ?1 FROM " + rows + " CROSS JOIN " + copies +
+                  " ON c.rowid = s.rowid - ?1 + ?3 WHERE s.rowid BETWEEN ?1 AND ?2 AND "
+            : "SELECT j.key FROM json_each(?1) AS j CROSS JOIN " + rows +
+                  " ON s.rowid = j.value CROSS JOIN " + copies + " ON c.rowid = ?2 + j.key WHERE ";
+    sqlite::Connection& conn = *to.db->conn;
+    sqlite3_create_function_v2(conn.get(), "quillora_same", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                               nullptr, &SameFunction, nullptr, nullptr, nullptr);
+    try {
+        sqlite::StatementUse q(conn.Cached(sql + SameConditions(sources, targets)));
+        if (range) {
+            q->BindInt64(1, keys.front());
+            q->BindInt64(2, keys.back());
+            q->BindInt64(3, firstTarget);
+        } else {
+            q->Bind(1, Value(KeyList(keys.begin(), keys.end())));
+            q->BindInt64(2, firstTarget);
+        }
+        while (q->Step()) {
+            const std::int64_t at = q->ColumnInt64(0);
+            if (at >= 0 && static_cast<std::uint64_t>(at) < keys.size()) {
+                same[static_cast<std::size_t>(at)] = true;
+            }
+        }
+    } catch (const Error&) {
+        // Weighed one by one.
+    }
+}
+
 void RowCopy::CopyRows(long count, long& copied) {
     copied = 0;
     if (count > 1 && CopyAtOnce(count)) {
@@ -502,13 +646,10 @@ bool RowCopy::CopyAtOnce(long count) {
         return false;
     }
     // Keys that follow each other are a range of the table; others go as a
-    // list that drives the join, so that rows come in its order. Compared
-    // unsigned, so that the highest key does not overflow: the lowest after
-    // it would make an empty range, which sends the copy row by row.
-    bool range = true;
-    for (auto k = first; k + 1 != last && range; ++k) {
-        range = static_cast<std::uint64_t>(*(k + 1)) == static_cast<std::uint64_t>(*k) + 1;
-    }
+    // list that drives the join, so that rows come in its order. The lowest
+    // key after the highest makes an empty range, which sends the copy row
+    // by row.
+    const bool range = Consecutive(first, last);
     const std::string table = schema + "." + QuoteName(from.table->name);
     const std::string sql =
         "INSERT INTO main." + QuoteName(to.table->name) + " (" + plan_->targetColumns +
@@ -534,11 +675,7 @@ bool RowCopy::CopyAtOnce(long count) {
                 insert->BindInt64(1, *first);
                 insert->BindInt64(2, *(last - 1));
             } else {
-                std::string list = "[";
-                for (auto k = first; k != last; ++k) {
-                    list += (k == first ? "" : ",") + std::to_string(*k);
-                }
-                insert->Bind(1, Value(list + "]"));
+                insert->Bind(1, Value(KeyList(first, last)));
             }
             insert->Step();
             after = conn.LastInsertRowid();

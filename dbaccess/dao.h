@@ -285,11 +285,20 @@ class RowCopy {
     // True when the target's current row holds exactly what copying the
     // source's current row would store; false also when that copy would fail.
     bool Matches();
+    // For each source row of `keys` (Recordset::RowKey), whether the target
+    // row of the key `firstTarget` + its place among `keys` holds what it
+    // holds, as stored or as copying it would store it (Matches); a row gone
+    // on either side is no match. The rows stored alike are found by one
+    // statement, which does not see what the source's connection has not
+    // committed; the others are weighed one by one.
+    std::vector<bool> MatchesAt(const std::vector<std::int64_t>& keys, std::int64_t firstTarget);
 
     struct Plan;
 
   private:
     bool CopyAtOnce(long count);
+    void SameAtOnce(const std::vector<std::int64_t>& keys, std::int64_t firstTarget,
+                    std::vector<bool>& same);
 
     Recordset& source_;
     Recordset& target_;
@@ -418,6 +427,13 @@ class Database {
         bool Exists(std::string_view name) const;
     };
     TableDefCollection TableDefs() { return TableDefCollection{this}; }
+
+    // A number that changes whenever the file's rows change, by this
+    // connection or another, as of this connection's latest read or
+    // transaction: two equal numbers mean that nothing was written in
+    // between. The archiver relies on it to know that no host write fell
+    // between its copy of rows and their deletion.
+    std::uint32_t DataVersion() const;
 
     // Explicit transactions (workspace BeginTrans / CommitTrans / Rollback).
     void BeginTrans();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,11 +30,12 @@ struct Tagged {
     const char* table;
     const char* date;
     const char* tag;
+    const char* value;  // a column the host corrects
 };
 constexpr Tagged kTables[] = {
-    {"cabecera", "D_FECHA", "NUME"},
-    {"gthora", "FECHA", "HORA"},
-    {"tickets", "D_FECHA", "NUME"},
+    {"cabecera", "D_FECHA", "NUME", "SECCION"},
+    {"gthora", "FECHA", "HORA", "TIQUET"},
+    {"tickets", "D_FECHA", "NUME", "PLU"},
 };
 
 long EnvNumber(const char* name, long otherwise) {
@@ -173,6 +175,78 @@ class KillTest : public ArchiverTest {
         }
     }
 
+    // What the host application does while no run holds its write lock, as
+    // a till does, in each table: it corrects a row still in the host (its
+    // value column), voids another, and voids the newest row to ring a sale
+    // dated inside the window, which takes its key. `values` keeps the value
+    // each corrected row was given last, by table and tag.
+    void TillWrites(int round, std::map<std::string, std::map<std::string, std::string>>& values) {
+        sqlite3* till = nullptr;
+        ASSERT_EQ(sqlite3_open(hostPath.c_str(), &till), SQLITE_OK);
+        sqlite3_busy_timeout(till, 10000);
+        const auto exec = [&](const std::string& sql) {
+            EXPECT_EQ(sqlite3_exec(till, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+                << sql << ": " << sqlite3_errmsg(till);
+        };
+        for (const Tagged& t : kTables) {
+            const std::string table = t.table;
+            const auto pick = [&](const std::string& order) {
+                std::string tag;
+                sqlite3_stmt* q = nullptr;
+                sqlite3_prepare_v2(till,
+                                   ("SELECT " + std::string(t.tag) + " FROM " + table + " WHERE " +
+                                    t.tag + " <> '' ORDER BY " + order + " LIMIT 1")
+                                       .c_str(),
+                                   -1, &q, nullptr);
+                if (sqlite3_step(q) == SQLITE_ROW) {
+                    tag = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+                }
+                sqlite3_finalize(q);
+                return tag;
+            };
+            const std::string where = std::string(" WHERE ") + t.tag + " = '";
+            const std::string spread = "(rowid * 7919 + " + std::to_string(round) + ") % 1009";
+            if (const std::string corrected = pick(spread); !corrected.empty()) {
+                const std::string value = std::to_string(1000 + round);
+                values[table][corrected] = value;
+                exec("UPDATE " + table + " SET " + t.value + " = " + value + where + corrected +
+                     "'");
+            }
+            for (const std::string& voided : {pick(spread + " DESC"), pick("rowid DESC")}) {
+                if (!voided.empty()) {
+                    exec("DELETE FROM " + table + where + voided + "'");
+                    inserted[table].erase(voided);
+                    values[table].erase(voided);
+                }
+            }
+            const std::string sale = table.substr(0, 2) + "S" + std::to_string(round);
+            exec("INSERT INTO " + table + " (" + t.tag + ", " + t.date + ") VALUES ('" + sale +
+                 "', '2023-06-15 10:00:00')");
+            inserted[table].insert(sale);
+        }
+        sqlite3_close(till);
+    }
+
+    // The value of every row of the table, wherever it is, by its tag.
+    std::multimap<std::string, std::string> ValuesEverywhere(const Tagged& t) {
+        std::vector<std::filesystem::path> stores{hostPath};
+        for (const auto& entry : std::filesystem::directory_iterator(hostDir / "S")) {
+            if (entry.path().extension() == ".mdb") {
+                stores.push_back(entry.path());
+            }
+        }
+        std::multimap<std::string, std::string> values;
+        for (const auto& store : stores) {
+            dao::DBEngine engine;
+            dao::Database db = engine.OpenDatabase(store.string());
+            dao::Recordset rs = db.OpenRecordset("SELECT * FROM " + std::string(t.table));
+            for (; !rs.IsEOF(); rs.MoveNext()) {
+                values.emplace(rs.Get(t.tag).asText(), rs.Get(t.value).asText());
+            }
+        }
+        return values;
+    }
+
     std::map<std::string, std::set<std::string>> inserted;
     std::map<std::string, std::size_t> refused;
 };
@@ -192,6 +266,35 @@ TEST_F(KillTest, RunsKilledOneAfterAnotherLoseNoRowAndCopyNoneTwice) {
     TimedRun();
     ExpectEachRowOnce();
     ExpectHostEmpty();
+}
+
+// Between the killed runs the host corrects, voids and sells, also rows that
+// a killed run had copied and not yet deleted: once a clean run has ended,
+// every line is in exactly one place as the host last wrote it, and no
+// voided line is anywhere.
+TEST_F(KillTest, WhatTheHostWritesBetweenKilledRunsIsKept) {
+    Fill({{"cabecera", 300}, {"gthora", 300}, {"tickets", 3000}});
+    WriteFifo("procsiosi");
+    WriteIni("0", "");
+    std::map<std::string, std::map<std::string, std::string>> values;
+    int kills = 0;
+    int round = 0;
+    for (const int ms : {5, 20, 40, 60, 80, 100, 130, 160, 200, 250, 300, 400}) {
+        SCOPED_TRACE(ms);
+        kills += RunKilledAfter(std::chrono::milliseconds(ms)) ? 1 : 0;
+        TillWrites(round++, values);
+    }
+    EXPECT_GT(kills, 0);
+    TimedRun();
+    ExpectEachRowOnce();
+    for (const Tagged& t : kTables) {
+        const std::multimap<std::string, std::string> everywhere = ValuesEverywhere(t);
+        for (const auto& [tag, last] : values[t.table]) {
+            SCOPED_TRACE(tag);
+            ASSERT_EQ(everywhere.count(tag), 1u);
+            EXPECT_EQ(everywhere.find(tag)->second, last);
+        }
+    }
 }
 
 // Twenty kills at random moments of a run over a large host, each followed

@@ -346,6 +346,55 @@ TEST_F(RunTest, NullDatesAndNoDatesAmongTheYearsKeptAreCounted) {
     }
 }
 
+// After the cut-off (10 March 2024), in its year: a text of another form
+// than the stored one that names a day of the window, or no day at all, is
+// counted with the rows that have no valid date, also among many rows kept
+// at one time of today; a text of a later day is left to the window that
+// reaches it, and so is one that agrees with the stored form up to a later
+// digit. Every one of them stays in the host.
+TEST_F(RunTest, TextsOfTheCutOffsYearThatNameADayOfTheWindowAreCounted) {
+    struct Text {
+        const char* text;
+        bool counted;
+    };
+    const Text texts[] = {
+        {"2024-3-1", true},
+        {"2024-1-15", true},
+        {"2024-03-2", true},
+        {"2024-03-5", true},
+        {"2024-03-10 0:00:00", true},
+        {"2024-03-10 00:00:00 ", true},
+        {"2024-03-10T00:00:00", true},
+        {"2024-3-x", true},
+        {"2024x", true},
+        {"2024-3-15", false},
+        {"2024-03-11 8:00:00", false},
+        {"2024-13-01", false},
+        {"2025-3-1", false},
+    };
+    std::vector<Row> kept(500, Row{{"NUME", "K"}, {"D_FECHA", Date(2024, 3, 10, 9, 0, 0)}});
+    InsertAll(hostPath, "tickets", kept);
+    {
+        dao::DBEngine engine;
+        dao::Database host = engine.OpenDatabase(hostPath.string());
+        for (const Text& t : texts) {
+            Insert("tickets", {{"NUME", t.text}, {"D_FECHA", Date(2023, 1, 1)}});
+            host.Execute("UPDATE tickets SET D_FECHA = ? WHERE NUME = ?", {t.text, t.text});
+        }
+    }
+    const auto counted =
+        std::count_if(std::begin(texts), std::end(texts), [](const Text& t) { return t.counted; });
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(Run(), archiver::kSalidaCompleta);
+        EXPECT_EQ(HostColumn("tickets", "NUME").size(), kept.size() + std::size(texts));
+        const Names log = RunLog();
+        const std::string line = "tabla tickets: " + std::to_string(counted) +
+                                 " registros con fecha no válida quedan sin archivar";
+        EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
+    }
+}
+
 // The customer rows that the archive refuses stay out of it, and the run log
 // counts them with the first error, as it does for sales rows.
 TEST_F(RunTest, CustomerRowsTheArchiveRefusesAreLogged) {
@@ -538,7 +587,7 @@ class StepTest : public RunTest {
 
 // Rows the host writes while a step runs are selected by the second query
 // only: they are counted but stay in the host for the next run. A copied row
-// the host deleted meanwhile is simply gone.
+// the host deleted meanwhile is gone from the archive too.
 TEST_F(StepTest, RowsArrivingDuringAStepStayInTheHost) {
     Insert("tickets", {{"NUME", "L3"}, {"D_FECHA", Date(2023, 2, 3)}});
     archiver::PasoEnCurso step(host, *tickets, Date(2024, 3, 10), run);
@@ -553,7 +602,7 @@ TEST_F(StepTest, RowsArrivingDuringAStepStayInTheHost) {
     step.RegistrarYBorrar();
     EXPECT_EQ(HostColumn("tickets", "NUME"), (Names{"L0", "L4"}));
     EXPECT_EQ(Column(Archive("202301"), "tickets", "NUME"), Names{"L1"});
-    EXPECT_EQ(Column(Archive("202302"), "tickets", "NUME"), (Names{"L2", "L3"}));
+    EXPECT_EQ(Column(Archive("202302"), "tickets", "NUME"), Names{"L2"});
     EXPECT_EQ(RunLog().back(), "número de registros:000004");
     EXPECT_EQ(run.ultimoGrupo, "202302");
 }
@@ -592,14 +641,15 @@ TEST_F(StepTest, DeletionWaitsForTheHostsWriteLock) {
 
 // What a run killed between its copy and its deletion left: the intent
 // file. The next run's start deletes from the host exactly the rows whose
-// copy committed and that are still as they were copied.
+// copy committed and that are still as they were copied, and takes back
+// the copies of the others.
 TEST_F(StepTest, ALeftoverMoveIsFinishedBeforeAnythingElse) {
     Insert("tickets", {{"NUME", "L3"}, {"D_FECHA", Date(2023, 3, 1)}});
     archiver::PasoEnCurso step(host, *tickets, Date(2024, 3, 10), run);
     step.Copiar();  // and no deletion: as if killed here
     const auto intent = hostDir / "S" / "traspaso.txt";
     ASSERT_TRUE(std::filesystem::exists(intent));
-    // The host changed L2 since: the key no longer names the row archived.
+    // The host changed L2 since: it stays in the host, its copy goes.
     {
         dao::DBEngine engine;
         engine.OpenDatabase(hostPath.string())
@@ -621,7 +671,7 @@ TEST_F(StepTest, ALeftoverMoveIsFinishedBeforeAnythingElse) {
     archiver::CompletarTraspaso(host);
     EXPECT_EQ(HostColumn("tickets", "NUME"), (Names{"L4", "nuevo"}));
     EXPECT_EQ(Column(Archive("202301"), "tickets", "NUME"), Names{"L1"});
-    EXPECT_EQ(Column(Archive("202302"), "tickets", "NUME"), Names{"L2"});
+    EXPECT_TRUE(Column(Archive("202302"), "tickets", "NUME").empty());
     EXPECT_EQ(Column(Archive("202303"), "tickets", "NUME"), Names{"L3"});
     EXPECT_FALSE(std::filesystem::exists(intent));
     archiver::CompletarTraspaso(host);  // nothing left to do

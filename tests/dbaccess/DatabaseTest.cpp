@@ -232,6 +232,25 @@ TEST_F(DatabaseTest, ARollbackLeavesRecordsetsShowingTheStoredRow) {
     EXPECT_EQ(db.OpenRecordset("select count(*) from log where n = 2").Get(0), Value(1));
 }
 
+// The data version stays while nothing is written and changes with a write
+// of this connection or another, seen from the next read.
+TEST_F(DatabaseTest, TheDataVersionChangesWithEveryWrite) {
+    CreateTable("t", {{"c", dao::FieldType::Long}});
+    const auto read = [&] { db.OpenRecordset("select * from t").Close(); };
+    read();
+    const std::uint32_t before = db.DataVersion();
+    read();
+    EXPECT_EQ(db.DataVersion(), before);
+    dao::DBEngine elsewhere;
+    elsewhere.OpenDatabase(path()).Execute("insert into t (c) values (1)");
+    read();
+    const std::uint32_t afterOther = db.DataVersion();
+    EXPECT_NE(afterOther, before);
+    db.Execute("insert into t (c) values (2)");
+    read();
+    EXPECT_NE(db.DataVersion(), afterOther);
+}
+
 TEST_F(DatabaseTest, WorkspaceCountsAndClosesItsDatabases) {
     dao::Workspace& ws = engine.Workspaces(0);
     EXPECT_EQ(ws.DatabasesCount(), 1);

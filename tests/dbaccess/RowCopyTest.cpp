@@ -310,6 +310,50 @@ TEST_F(CopyRowsTest, ARowGoneSinceTheSourceOpenedFailsAtItsPlace) {
     EXPECT_EQ(Rows(db, "by_runs").size(), 5u);
 }
 
+// After a copy, each source row weighed against the target row at its place:
+// a match while it holds what its copy holds, whether the copy stored its
+// values as they are or converted them (a date written as a text of another
+// form), no match once it changed (a text in another letter case too) or
+// went; with the rows in key order or not, from another file or the
+// target's own.
+TEST_F(CopyRowsTest, MatchesAtWeighsEachRowAgainstTheCopyAtItsPlace) {
+    struct Way {
+        bool ownFile;
+        const char* order;
+    };
+    int n = 0;
+    for (const Way way : {Way{false, "n"}, Way{false, "n desc"}, Way{true, "n desc"}}) {
+        SCOPED_TRACE(std::string(way.ownFile ? "own file, " : "another file, ") + way.order);
+        const std::string file =
+            way.ownFile ? path() : (dir / ("other" + std::to_string(++n) + ".mdb")).string();
+        dao::Database other =
+            way.ownFile ? dao::Database() : engine.CreateDatabase(file, dbtest::kGeneralLocale, 64);
+        dao::Database& in = way.ownFile ? db : other;
+        CreateSource(in);
+        in.Execute("update src set f = '31/01/2024' where n = 6");
+        dao::Recordset source =
+            in.OpenRecordset(std::string("select * from src order by ") + way.order);
+        const std::string target = "dst" + std::to_string(n) + (way.ownFile ? "own" : "");
+        CreateTarget(target);
+        EXPECT_EQ(CopyByRuns(source, target), std::vector<int>(6, kOk));
+        std::vector<std::int64_t> keys;
+        std::vector<bool> expected;
+        for (source.MoveFirst(); !source.IsEOF(); source.MoveNext()) {
+            keys.push_back(source.RowKey());
+            const std::int32_t row = source.Get("n").asInt32();
+            expected.push_back(row != 3 && row != 4 && row != 5);
+        }
+        dao::DBEngine elsewhere;
+        dao::Database writer = elsewhere.OpenDatabase(file);
+        writer.Execute("update src set t = 'TRES' where n = 3");
+        writer.Execute("delete from src where n = 4");
+        writer.Execute("update src set d = 9 where n = 5");
+        writer.Close();
+        dao::Recordset to = db.OpenRecordset("select * from " + target);
+        EXPECT_EQ(dao::RowCopy(source, to).MatchesAt(keys, 1), expected);
+    }
+}
+
 TEST_F(RowCopyTest, ARowGoneSinceTheSourceOpenedFailsWith3167) {
     CreateTable("src", {{"c", FieldType::Long}});
     CreateTable("dst", {{"c", FieldType::Long}});
